@@ -1,0 +1,68 @@
+// vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--limit N]
+// Plays the game headless from a script, tick by tick, in the folder that
+// holds bmp/ and xm/. Standard output is the game's own.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "replay/replay_platform.h"
+#include "shell/main_flow.h"
+
+namespace {
+
+const char *const usage =
+    "usage: vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--limit N]\n";
+
+[[noreturn]] void refuse(const std::string &why)
+{
+    std::fprintf(stderr, "vexhold-replay: %s\n", why.c_str());
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    replay_options options;
+    const char *script_path = nullptr;
+    const char *log_path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        bool has_value = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--log") && has_value) {
+            log_path = argv[++i];
+        } else if (!std::strcmp(argv[i], "--frames") && has_value) {
+            options.frames_dir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--limit") && has_value) {
+            char *end = nullptr;
+            options.limit = std::strtol(argv[++i], &end, 10);
+            if (*end || options.limit < 1)
+                refuse(std::string("--limit needs a whole number of 1 or more\n") + usage);
+        } else if (argv[i][0] != '-' && !script_path) {
+            script_path = argv[i];
+        } else {
+            refuse(std::string("unexpected argument '") + argv[i] + "'\n" + usage);
+        }
+    }
+    if (!script_path)
+        refuse(usage);
+
+    std::ifstream in(script_path);
+    if (!in)
+        refuse(std::string(script_path) + ": cannot read");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parse_replay_script(text.str(), options.script, error))
+        refuse(std::string(script_path) + ": " + error);
+
+    if (log_path && !(options.log = std::fopen(log_path, "w")))
+        refuse(std::string(log_path) + ": cannot write");
+
+    replay_begin(options);
+    int status = run_game();
+    replay_log_end("exit");
+    return status;
+}

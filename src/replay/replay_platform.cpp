@@ -1,0 +1,174 @@
+// The headless platform of vexhold-replay and the tests.
+#include "shell/platform.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include <allegro.h>
+
+#include "level/play_scene.h"
+#include "level/player.h"
+#include "replay/replay_platform.h"
+
+namespace {
+
+replay_options options;
+long updates_run = 0;
+long left_in_pass = -1;     // -1: the next question starts a pass
+std::size_t next_line = 0;  // first script line not yet applied
+long per_pass = 1;
+unsigned held = 0;
+std::size_t next_snap = 0;  // index into the snap lines
+bool in_play = false;
+
+struct key_binding {
+    unsigned bit;
+    int scancode;
+    int ascii;
+};
+const key_binding bindings[] = {
+    {key_bit_esc, KEY_ESC, 27},     {key_bit_space, KEY_SPACE, ' '}, {key_bit_left, KEY_LEFT, 0},
+    {key_bit_right, KEY_RIGHT, 0},  {key_bit_up, KEY_UP, 0},         {key_bit_down, KEY_DOWN, 0},
+    {key_bit_other, KEY_A, 'a'},
+};
+
+void log_event(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+void log_event(const char *format, ...)
+{
+    if (!options.log)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(options.log, format, args);
+    va_end(args);
+}
+
+// The per-pass count in force at `update`, from the ticks lines.
+long ticks_in_force(long update)
+{
+    long count = 1;
+    for (const script_line &line : options.script.lines)
+        if (line.kind == script_line::ticks && line.update <= update)
+            count = line.per_pass;
+    return count;
+}
+
+// Holds the keys the script names from this update on. A key that goes
+// down also enters the key buffer, as a real keyboard's would.
+void apply_input(long update)
+{
+    const auto &lines = options.script.lines;
+    for (; next_line < lines.size() && lines[next_line].update <= update; ++next_line)
+        if (lines[next_line].kind == script_line::keys)
+            held = lines[next_line].held;
+    for (const key_binding &b : bindings) {
+        bool down = held & b.bit;
+        if (down && !key[b.scancode])
+            simulate_keypress(b.scancode << 8 | b.ascii);
+        key[b.scancode] = down;
+    }
+    mouse_b = (held & key_bit_mouse) ? 1 : 0;
+}
+
+} // namespace
+
+void replay_begin(const replay_options &o)
+{
+    options = o;
+    updates_run = 0;
+    left_in_pass = -1;
+    next_line = 0;
+    per_pass = 1;
+    held = 0;
+    next_snap = 0;
+    in_play = false;
+}
+
+long replay_updates_run()
+{
+    return updates_run;
+}
+
+void replay_log_end(const char *why)
+{
+    log_event("%ld end %s\n", updates_run, why);
+    if (options.log)
+        std::fflush(options.log);
+}
+
+bool platform_start_library()
+{
+    return install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
+}
+
+int platform_install_sound()
+{
+    // No sound device: the music switches are logged, nothing is streamed.
+    return 0;
+}
+
+void platform_install_input_and_timer() {}
+
+bool platform_set_mode()
+{
+    screen = create_bitmap(800, 600);
+    return screen != nullptr;
+}
+
+bool platform_tick_pending()
+{
+    if (left_in_pass < 0)
+        left_in_pass = ticks_in_force(updates_run);
+    if (left_in_pass == 0) {
+        left_in_pass = -1;
+        return false;
+    }
+    apply_input(updates_run);
+    return true;
+}
+
+void platform_tick_done()
+{
+    --left_in_pass;
+    if (in_play)
+        log_event("%ld player %d %d %d %d %d\n", updates_run,
+                     static_cast<int>(player.x), static_cast<int>(player.y),
+                     static_cast<int>(player.frame), player.facing ? 1 : 0,
+                     static_cast<int>(items_collected));
+    ++updates_run;
+    if (updates_run >= options.limit) {
+        replay_log_end("limit");
+        std::fflush(stdout);
+        std::exit(0);
+    }
+}
+
+void platform_frame_shown()
+{
+    const auto &lines = options.script.lines;
+    for (; next_snap < lines.size(); ++next_snap) {
+        const script_line &line = lines[next_snap];
+        if (line.kind != script_line::snap)
+            continue;
+        if (line.update >= updates_run)
+            break;   // that update has not run yet
+        if (!options.frames_dir.empty()) {
+            std::string path = options.frames_dir + "/" + std::to_string(line.update) + ".bmp";
+            save_bitmap(path.c_str(), screen, nullptr);
+        }
+    }
+}
+
+void platform_scene_entered(const char *name)
+{
+    in_play = std::strcmp(name, "play") == 0;
+    log_event("%ld scene %s\n", updates_run, name);
+}
+
+void platform_track_started(int track)
+{
+    log_event("%ld music %d\n", updates_run, track);
+}

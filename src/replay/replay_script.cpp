@@ -1,0 +1,95 @@
+// Script syntax, one command a line ('#' starts a comment):
+//   T KEY...     from update T on exactly these keys are held ('-' for none)
+//   T snap       keep the first frame shown after update T
+//   T ticks N    from update T on every pass runs N updates
+#include "replay/replay_script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct key_name {
+    const char *name;
+    unsigned bit;
+};
+const key_name key_names[] = {
+    {"ESC", key_bit_esc},   {"SPACE", key_bit_space}, {"LEFT", key_bit_left},
+    {"RIGHT", key_bit_right}, {"UP", key_bit_up},     {"DOWN", key_bit_down},
+    {"OTHER", key_bit_other}, {"MOUSE", key_bit_mouse},
+};
+
+// A whole non-negative decimal number, nothing else.
+bool read_count(const std::string &word, long &value)
+{
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos ||
+        word.size() > 12)
+        return false;
+    errno = 0;
+    value = std::strtol(word.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+bool fail(std::string &error, int line_number, const std::string &why)
+{
+    error = "line " + std::to_string(line_number) + ": " + why;
+    return false;
+}
+
+} // namespace
+
+bool parse_replay_script(const std::string &text, replay_script &script, std::string &error)
+{
+    std::istringstream in(text);
+    std::string raw;
+    int line_number = 0;
+    long last_update = 0;
+    script.lines.clear();
+    while (std::getline(in, raw)) {
+        ++line_number;
+        std::istringstream words(raw.substr(0, raw.find('#')));
+        std::string first;
+        if (!(words >> first))
+            continue;
+        script_line line{};
+        line.line_number = line_number;
+        if (!read_count(first, line.update))
+            return fail(error, line_number, "'" + first + "' is not an update number");
+        if (line.update < last_update)
+            return fail(error, line_number, "updates must come in ascending order");
+        last_update = line.update;
+
+        std::vector<std::string> rest;
+        for (std::string w; words >> w;)
+            rest.push_back(w);
+        if (rest.empty())
+            return fail(error, line_number, "a key list, 'snap' or 'ticks N' must follow");
+        if (rest[0] == "snap") {
+            if (rest.size() != 1)
+                return fail(error, line_number, "'snap' takes nothing after it");
+            line.kind = script_line::snap;
+        } else if (rest[0] == "ticks") {
+            if (rest.size() != 2 || !read_count(rest[1], line.per_pass) || line.per_pass < 1)
+                return fail(error, line_number, "'ticks' needs one count of 1 or more");
+            line.kind = script_line::ticks;
+        } else if (rest.size() == 1 && rest[0] == "-") {
+            line.kind = script_line::keys;
+        } else {
+            line.kind = script_line::keys;
+            for (const std::string &w : rest) {
+                unsigned bit = 0;
+                for (const key_name &k : key_names)
+                    if (w == k.name)
+                        bit = k.bit;
+                if (!bit)
+                    return fail(error, line_number,
+                                "unknown key '" + w +
+                                    "' (keys: ESC SPACE LEFT RIGHT UP DOWN OTHER MOUSE, or -)");
+                line.held |= bit;
+            }
+        }
+        script.lines.push_back(line);
+    }
+    return true;
+}

@@ -1,0 +1,34 @@
+// The input script of vexhold-replay: which keys are held from which update,
+// how many updates each pass runs, and which frames to keep.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Keys a script can hold, as bits.
+enum script_key : unsigned {
+    key_bit_esc = 1u << 0,
+    key_bit_space = 1u << 1,
+    key_bit_left = 1u << 2,
+    key_bit_right = 1u << 3,
+    key_bit_up = 1u << 4,
+    key_bit_down = 1u << 5,
+    key_bit_other = 1u << 6,
+    key_bit_mouse = 1u << 7,
+};
+
+struct script_line {
+    enum kind_t { keys, snap, ticks } kind;
+    long update;        // the update from which the line holds
+    unsigned held = 0;  // keys: the keys held from then on
+    long per_pass = 1;  // ticks: updates per pass from then on
+    int line_number = 0;
+};
+
+struct replay_script {
+    std::vector<script_line> lines;   // in ascending update order
+};
+
+// Parses a script. On a malformed line returns false and sets `error` to a
+// message that names the line number.
+bool parse_replay_script(const std::string &text, replay_script &script, std::string &error);

@@ -1,0 +1,105 @@
+// Start-up: everything the game needs, made once, in a fixed order.
+#include "shell/resources.h"
+
+#include "level/level_build.h"
+#include "music/music.h"
+#include "shell/platform.h"
+#include "shell/startup_failure.h"
+
+#include <cstdlib>
+
+BITMAP *back_buffer = nullptr;
+BITMAP *tile_sheet = nullptr;
+BITMAP *player_sheet = nullptr;
+BITMAP *vignette_sheet = nullptr;
+BITMAP *item_image = nullptr;
+FONT *game_font = nullptr;
+BITMAP *level_layer = nullptr;
+BITMAP *overlay_layer = nullptr;
+
+int colour_mask = 0;
+int colour_black = 0;
+int colour_white = 0;
+int colour_background = 0;
+
+namespace {
+
+// The smallest size of each picture that the game still draws from.
+struct picture_need {
+    BITMAP **handle;
+    const char *path;
+    int min_w, min_h;
+    const char *what;
+};
+
+const picture_need pictures[] = {
+    {&tile_sheet, "bmp/leveltiles.bmp", 91, 78, "37 tiles of 13x13, 7 to a row"},
+    {&player_sheet, "bmp/playersprite.bmp", 40, 16, "8 frames of 5x8 in 2 rows"},
+    {&vignette_sheet, "bmp/vignettes.bmp", 187, 14, "17 cells of 11x14"},
+    {&item_image, "bmp/box.bmp", 3, 3, "a 3x3 item"},
+};
+
+const char *const font_path = "bmp/font.pcx";
+
+// Loads one picture or ends start-up naming the file and what is wrong.
+BITMAP *load_picture(const picture_need &need)
+{
+    if (!exists(need.path))
+        startup_failed("%s: file not found (run the game from the folder that holds bmp/ and xm/)",
+                       need.path);
+    BITMAP *picture = load_bitmap(need.path, nullptr);
+    if (!picture)
+        startup_failed("%s: not a picture Allegro can read", need.path);
+    if (picture->w < need.min_w || picture->h < need.min_h)
+        startup_failed("%s: %dx%d pixels, too small for %s (%dx%d)", need.path, picture->w,
+                       picture->h, need.what, need.min_w, need.min_h);
+    return picture;
+}
+
+// Loads the font or ends start-up: a failure must not look like success.
+FONT *load_game_font()
+{
+    if (!exists(font_path))
+        startup_failed("%s: file not found (run the game from the folder that holds bmp/ and xm/)",
+                       font_path);
+    FONT *font = load_bitmap_font(font_path, nullptr, nullptr);
+    if (!font)
+        startup_failed("%s: not a bitmap font Allegro can read", font_path);
+    int first = get_font_range_begin(font, -1);
+    int last = get_font_range_end(font, -1);
+    if (first > ' ' || last < '~')
+        startup_failed("%s: covers characters %d to %d, the game's texts need 32 to 126",
+                       font_path, first, last);
+    return font;
+}
+
+} // namespace
+
+void init_game()
+{
+    if (!platform_start_library())
+        startup_failed("cannot start Allegro: %s%s", allegro_error,
+                       getenv("DISPLAY") ? "" : " (no DISPLAY: the game needs a graphical display)");
+    init_music();
+    set_color_depth(32);
+    platform_install_input_and_timer();
+    if (!platform_set_mode())
+        startup_failed("cannot set an 800x600 32-bit mode, full screen or windowed: %s",
+                       allegro_error);
+
+    colour_mask = makecol(255, 0, 255);
+    colour_black = makecol(0, 0, 0);
+    colour_white = makecol(255, 255, 255);
+    colour_background = makecol(177, 228, 139);
+
+    back_buffer = create_bitmap(800, 600);
+    for (const picture_need &need : pictures)
+        *need.handle = load_picture(need);
+    game_font = load_game_font();
+    level_layer = create_bitmap(800, 600);
+    overlay_layer = create_bitmap(800, 600);
+    if (!back_buffer || !level_layer || !overlay_layer)
+        startup_failed("out of memory for the 800x600 drawing buffers");
+    clear_to_color(overlay_layer, colour_mask);
+    build_level();
+}
