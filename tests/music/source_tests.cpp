@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         fault{"instruments.txt", 8, "instrument tone", "defined twice"}));
 
 // The command-line tool as the build runs it.
-int run(const std::string& command) { return std::system((command + " 2>" + "/dev/null").c_str()); }
+int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
 std::string generator_command(const fs::path& instruments, const fs::path& song, const fs::path& out) {
     return std::string(XMGEN_PATH) + " '" + instruments.string() + "' '" + song.string() + "' '" +

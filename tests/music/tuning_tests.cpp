@@ -50,15 +50,18 @@ TEST(instrument_tuning, every_melodic_instrument_plays_a3_at_220_hz) {
     for (const auto& instrument : xmgen::parse_instruments(instrument_file.string())) {
         if (instrument.wave == "kick" || instrument.wave == "snare" || instrument.wave == "hat") continue;
         const fs::path song = dir / "song.txt", module = dir / "tone.xm";
-        std::ofstream(song) << "channels 1\ninstruments " << instrument.name
-                            << "\norder a\npattern a\nA-3 01 .. ...\n"
-                            << "... .. .. ...\n... .. .. ...\n... .. .. ...\n";
+        // One long note, so slow pads have settled and their chorus has
+        // beaten a few times inside the measured stretch.
+        std::ofstream text(song);
+        text << "channels 1\ninstruments " << instrument.name << "\norder a\npattern a\nA-3 01 .. ...\n";
+        for (int row = 1; row < 32; ++row) text << "... .. .. ...\n";
+        text.close();
         const auto bytes = xmgen::generate_module(instrument_file.string(), song.string());
         std::ofstream(module, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
-        const rendering r = render_with_dumb(module.string(), 1.0, false);
+        const rendering r = render_with_dumb(module.string(), 3.0, false);
         ASSERT_TRUE(r.loaded) << instrument.name;
-        const int cents = strongest_offset_cents(r.samples, game_rate / 10, game_rate * 8 / 10, 220.0);
+        const int cents = strongest_offset_cents(r.samples, game_rate / 2, game_rate * 2, 220.0);
         EXPECT_LE(std::abs(cents), 12) << instrument.name << " is " << cents << " cents off";
         ++checked;
     }

@@ -1,0 +1,52 @@
+// The replay script parser: what it takes and what it refuses.
+#include <gtest/gtest.h>
+
+#include "replay/replay_script.h"
+
+namespace {
+
+TEST(replay_script, reads_keys_snaps_ticks_and_comments)
+{
+    replay_script s;
+    std::string error;
+    ASSERT_TRUE(parse_replay_script("# a route\n\n0 RIGHT SPACE  # jump\n5 -\n5 snap\n"
+                                    "7 ticks 3\n9 ESC UP DOWN LEFT OTHER MOUSE\n",
+                                    s, error))
+        << error;
+    ASSERT_EQ(s.lines.size(), 5u);
+    EXPECT_EQ(s.lines[0].held, key_bit_right | key_bit_space);
+    EXPECT_EQ(s.lines[0].line_number, 3);
+    EXPECT_EQ(s.lines[1].held, 0u);
+    EXPECT_EQ(s.lines[2].kind, script_line::snap);
+    EXPECT_EQ(s.lines[3].per_pass, 3);
+    EXPECT_EQ(s.lines[4].held, key_bit_esc | key_bit_up | key_bit_down | key_bit_left |
+                                   key_bit_other | key_bit_mouse);
+}
+
+TEST(replay_script, malformed_lines_are_refused_with_their_number)
+{
+    const struct {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"0 RIGHT\nx LEFT\n", "line 2: 'x' is not an update number"},
+        {"-1 LEFT\n", "line 1: '-1' is not an update number"},
+        {"5 LEFT\n3 RIGHT\n", "line 2: updates must come in ascending order"},
+        {"0 JUMP\n", "line 1: unknown key 'JUMP'"},
+        {"0 left\n", "line 1: unknown key 'left'"},
+        {"0\n", "line 1: a key list, 'snap' or 'ticks N' must follow"},
+        {"0 ticks 0\n", "line 1: 'ticks' needs one count of 1 or more"},
+        {"0 ticks\n", "line 1: 'ticks' needs one count of 1 or more"},
+        {"0 ticks 2 3\n", "line 1: 'ticks' needs one count of 1 or more"},
+        {"0 snap now\n", "line 1: 'snap' takes nothing after it"},
+        {"0 - LEFT\n", "line 1: unknown key '-'"},
+    };
+    for (auto c : cases) {
+        replay_script s;
+        std::string error;
+        EXPECT_FALSE(parse_replay_script(c.text, s, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+} // namespace
