@@ -62,8 +62,9 @@ TEST(Font, EveryCharacterDrawsInkAndKeepsAGap)
                 in_gap += x == width - 1;
                 outside += x >= width || y >= height;
             }
-        if (c != ' ')
+        if (c != ' ') {
             EXPECT_GT(inked, 0);
+        }
         EXPECT_EQ(in_gap, 0);
         EXPECT_EQ(outside, 0);
     }

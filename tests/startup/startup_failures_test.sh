@@ -1,0 +1,59 @@
+#!/bin/sh
+# Start-up failures: each missing or unusable file gives one clear message
+# naming it and exit status 1; a missing module only silences its track; the
+# game without a display says so and exits 1.
+# usage: startup_failures_test.sh BUILD_DIR
+set -u
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A fresh copy of the game's folders with one change made by $2.
+prepare() {
+    rm -rf "$work/game"
+    mkdir -p "$work/game"
+    cp -r "$build/bmp" "$build/xm" "$work/game/"
+    (cd "$work/game" && sh -c "$1")
+}
+
+# expect NAME STATUS MESSAGE_PATTERN: runs the headless game (Esc at once in
+# the menu) and checks the status and standard error.
+expect() {
+    printf '0 OTHER\n1 -\n3 ESC\n' > "$work/leave.script"
+    (cd "$work/game" && "$build/vexhold-replay" "$work/leave.script" > "$work/out" 2> "$work/err")
+    status=$?
+    if [ "$status" -ne "$2" ] || { [ -n "$3" ] && ! grep -q -- "$3" "$work/err"; }; then
+        echo "FAIL $1: status $status, stderr:"; cat "$work/err"
+        failures=$((failures + 1))
+    else
+        echo "ok   $1"
+    fi
+}
+
+prepare "rm bmp/font.pcx";                 expect "font missing" 1 "bmp/font.pcx: file not found"
+prepare ": > bmp/font.pcx";                expect "font empty" 1 "bmp/font.pcx: not a bitmap font"
+prepare "rm bmp/leveltiles.bmp";           expect "tiles missing" 1 "bmp/leveltiles.bmp: file not found"
+prepare "head -c 20 bmp/vignettes.bmp > v; mv v bmp/vignettes.bmp"
+                                           expect "sheet truncated" 1 "bmp/vignettes.bmp: not a picture"
+prepare "convert -size 39x16 xc:red BMP3:bmp/playersprite.bmp"
+                                           expect "player sheet too small" 1 "bmp/playersprite.bmp: 39x16 pixels, too small"
+prepare "convert -size 90x78 xc:red BMP3:bmp/leveltiles.bmp"
+                                           expect "tile sheet too small" 1 "bmp/leveltiles.bmp: 90x78 pixels, too small"
+prepare "convert -size 2x3 xc:red BMP3:bmp/box.bmp"
+                                           expect "item too small" 1 "bmp/box.bmp: 2x3 pixels, too small"
+prepare "rm xm/c2.xm; head -c 500 xm/d.xm > d; mv d xm/d.xm"
+                                           expect "modules missing or cut" 0 ""
+[ -s "$work/err" ] && { echo "FAIL: a missing module is not silent"; failures=$((failures + 1)); }
+
+# The real game without a display.
+(cd "$build" && env -u DISPLAY ./vexhold > "$work/out" 2> "$work/err")
+status=$?
+if [ "$status" -ne 1 ] || ! grep -q "no DISPLAY" "$work/err"; then
+    echo "FAIL no display: status $status, stderr:"; cat "$work/err"
+    failures=$((failures + 1))
+else
+    echo "ok   no display"
+fi
+
+[ "$failures" -eq 0 ]
