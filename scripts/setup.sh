@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages libgtest-dev xvfb xdotool x11-apps imagemagick sox openmpt123 xmp"
+    packages="$packages libgtest-dev python3 file xvfb xdotool x11-apps imagemagick sox openmpt123 xmp"
 fi
 
 missing=""
