@@ -12,7 +12,12 @@ bool platform_start_library()
 
 int platform_install_sound()
 {
-    return install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    // Without a usable device the library settles on its silent driver and
+    // still reports success; the player deserves to know why nothing plays.
+    if (result == 0 && digi_driver && digi_driver->id == DIGI_NONE)
+        return -1;
+    return result;
 }
 
 void platform_install_input_and_timer()
