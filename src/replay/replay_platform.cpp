@@ -17,7 +17,8 @@ namespace {
 replay_options options;
 long updates_run = 0;
 long left_in_pass = -1;     // -1: the next question starts a pass
-std::size_t next_line = 0;  // first script line not yet applied
+std::size_t next_line = 0;        // first line not yet applied to the keys
+std::size_t next_ticks_line = 0;  // first line not yet read for the pass size
 long per_pass = 1;
 unsigned held = 0;
 std::size_t next_snap = 0;  // index into the snap lines
@@ -46,14 +47,16 @@ void log_event(const char *format, ...)
     va_end(args);
 }
 
-// The per-pass count in force at `update`, from the ticks lines.
+// The per-pass count in force at `update`, from the ticks lines. Passes
+// start at ascending updates, so the lines are read once, in order.
 long ticks_in_force(long update)
 {
-    long count = 1;
-    for (const script_line &line : options.script.lines)
-        if (line.kind == script_line::ticks && line.update <= update)
-            count = line.per_pass;
-    return count;
+    const auto &lines = options.script.lines;
+    for (; next_ticks_line < lines.size() && lines[next_ticks_line].update <= update;
+         ++next_ticks_line)
+        if (lines[next_ticks_line].kind == script_line::ticks)
+            per_pass = lines[next_ticks_line].per_pass;
+    return per_pass;
 }
 
 // Holds the keys the script names from this update on. A key that goes
@@ -81,6 +84,7 @@ void replay_begin(const replay_options &o)
     updates_run = 0;
     left_in_pass = -1;
     next_line = 0;
+    next_ticks_line = 0;
     per_pass = 1;
     held = 0;
     next_snap = 0;
