@@ -2,32 +2,17 @@
 // make it read past the end, divide by zero or misplace the sample data.
 #include "music/module_check.h"
 
-#include <cstdio>
+#include "shell/file_bytes.h"
+
 #include <cstring>
 #include <vector>
 
 namespace {
 
-struct reader {
-    const unsigned char *data;
-    std::size_t size;
-
-    bool has(std::size_t offset, std::size_t length) const
-    {
-        return offset <= size && length <= size - offset;
-    }
-    unsigned u8(std::size_t offset) const { return data[offset]; }
-    unsigned u16(std::size_t offset) const { return data[offset] | data[offset + 1] << 8; }
-    unsigned long u32(std::size_t offset) const
-    {
-        return u16(offset) | static_cast<unsigned long>(u16(offset + 2)) << 16;
-    }
-};
-
 const std::size_t header_end = 60 + 276;
 
 // Checks one pattern and returns the offset after it, or 0 when it is bad.
-std::size_t check_pattern(const reader &r, std::size_t at, unsigned channels)
+std::size_t check_pattern(const byte_reader &r, std::size_t at, unsigned channels)
 {
     if (!r.has(at, 9) || r.u32(at) != 9 || r.u8(at + 4) != 0)
         return 0;
@@ -59,7 +44,7 @@ std::size_t check_pattern(const reader &r, std::size_t at, unsigned channels)
 }
 
 // Checks one instrument with its samples; returns the offset after it, or 0.
-std::size_t check_instrument(const reader &r, std::size_t at)
+std::size_t check_instrument(const byte_reader &r, std::size_t at)
 {
     if (!r.has(at, 29))
         return 0;
@@ -95,7 +80,7 @@ std::size_t check_instrument(const reader &r, std::size_t at)
 
 bool module_bytes_are_sound(const unsigned char *data, std::size_t size)
 {
-    reader r{data, size};
+    byte_reader r{data, size};
     if (!r.has(0, header_end) || std::memcmp(data, "Extended Module: ", 17) != 0 ||
         r.u8(37) != 0x1A || r.u16(58) != 0x0104 || r.u32(60) != 276)
         return false;
@@ -119,14 +104,6 @@ bool module_bytes_are_sound(const unsigned char *data, std::size_t size)
 
 bool module_file_is_sound(const char *path)
 {
-    std::FILE *file = std::fopen(path, "rb");
-    if (!file)
-        return false;
     std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    return module_bytes_are_sound(bytes.data(), bytes.size());
+    return read_file_bytes(path, bytes) && module_bytes_are_sound(bytes.data(), bytes.size());
 }

@@ -3,6 +3,7 @@
 
 #include "level/level_build.h"
 #include "music/music.h"
+#include "shell/picture_check.h"
 #include "shell/platform.h"
 #include "shell/startup_failure.h"
 
@@ -47,12 +48,18 @@ BITMAP *load_picture(const picture_need &need)
     if (!exists(need.path))
         startup_failed("%s: file not found (run the game from the folder that holds bmp/ and xm/)",
                        need.path);
+    // Allegro trusts headers: a damaged one can crash it or stall start-up.
+    if (const char *problem = picture_file_problem(need.path))
+        startup_failed("%s: not a picture Allegro can read (%s)", need.path, problem);
     BITMAP *picture = load_bitmap(need.path, nullptr);
     if (!picture)
         startup_failed("%s: not a picture Allegro can read", need.path);
-    if (picture->w < need.min_w || picture->h < need.min_h)
-        startup_failed("%s: %dx%d pixels, too small for %s (%dx%d)", need.path, picture->w,
-                       picture->h, need.what, need.min_w, need.min_h);
+    if (picture->w < need.min_w || picture->h < need.min_h) {
+        int w = picture->w, h = picture->h;
+        destroy_bitmap(picture);
+        startup_failed("%s: %dx%d pixels, too small for %s (%dx%d)", need.path, w, h,
+                       need.what, need.min_w, need.min_h);
+    }
     return picture;
 }
 
@@ -62,14 +69,17 @@ FONT *load_game_font()
     if (!exists(font_path))
         startup_failed("%s: file not found (run the game from the folder that holds bmp/ and xm/)",
                        font_path);
+    if (const char *problem = picture_file_problem(font_path))
+        startup_failed("%s: not a bitmap font Allegro can read (%s)", font_path, problem);
+    // Glyph k of the picture is character 32 + k, and the loader crashes on
+    // a picture with no glyph boxes at all, so they are counted first.
+    int glyphs = font_glyph_boxes(font_path);
+    if (glyphs < '~' - ' ' + 1)
+        startup_failed("%s: %d glyphs, the game's texts need 95 (characters 32 to 126)",
+                       font_path, glyphs);
     FONT *font = load_bitmap_font(font_path, nullptr, nullptr);
     if (!font)
         startup_failed("%s: not a bitmap font Allegro can read", font_path);
-    int first = get_font_range_begin(font, -1);
-    int last = get_font_range_end(font, -1);
-    if (first > ' ' || last < '~')
-        startup_failed("%s: covers characters %d to %d, the game's texts need 32 to 126",
-                       font_path, first, last);
     return font;
 }
 

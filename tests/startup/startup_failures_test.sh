@@ -33,6 +33,8 @@ expect() {
 
 prepare "rm bmp/font.pcx";                 expect "font missing" 1 "bmp/font.pcx: file not found"
 prepare ": > bmp/font.pcx";                expect "font empty" 1 "bmp/font.pcx: not a bitmap font"
+prepare "convert -size 40x9 xc:black -type palette PCX:bmp/font.pcx"
+                                           expect "font without glyphs" 1 "bmp/font.pcx: 0 glyphs"
 prepare "rm bmp/leveltiles.bmp";           expect "tiles missing" 1 "bmp/leveltiles.bmp: file not found"
 prepare "head -c 20 bmp/vignettes.bmp > v; mv v bmp/vignettes.bmp"
                                            expect "sheet truncated" 1 "bmp/vignettes.bmp: not a picture"

@@ -1,0 +1,35 @@
+// Reading a whole file, and little-endian fields out of its bytes, for the
+// structure checks that run before the libraries' own loaders.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// The whole file; false when it cannot be opened.
+bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes);
+
+struct byte_reader {
+    const unsigned char *data;
+    std::size_t size;
+
+    bool has(std::size_t offset, std::size_t length) const
+    {
+        return offset <= size && length <= size - offset;
+    }
+    unsigned u8(std::size_t at) const { return data[at]; }
+    unsigned u16(std::size_t at) const { return data[at] | data[at + 1] << 8; }
+    unsigned long u32(std::size_t at) const
+    {
+        return u16(at) | static_cast<unsigned long>(u16(at + 2)) << 16;
+    }
+    long s32(std::size_t at) const
+    {
+        unsigned long v = u32(at);
+        return v >= 0x80000000UL ? static_cast<long>(v) - 0x100000000L : static_cast<long>(v);
+    }
+    int s16(std::size_t at) const
+    {
+        unsigned v = u16(at);
+        return v >= 0x8000 ? static_cast<int>(v) - 0x10000 : static_cast<int>(v);
+    }
+};
