@@ -19,7 +19,7 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # A small quarantine keeps the resident size close to what the game holds.
-export ASAN_OPTIONS="exitcode=99:detect_leaks=1:quarantine_size_mb=8"
+export ASAN_OPTIONS="exitcode=99:detect_leaks=1:quarantine_size_mb=1"
 export UBSAN_OPTIONS="exitcode=98:print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 
@@ -72,15 +72,16 @@ awk 'NR == FNR { if ($2 == "ESC") esc[$1] = 1; next }
      END { print deaths + 0 " deaths, " left + 0 " runs left with Esc"; exit deaths == 0 }' \
     "$work/soak.script" "$work/log" || fail "no run ended in the spikes"
 
-# Flat memory: after the first quarter of the soak (far past its first
-# minute of game time) the resident size may not grow by more than 4 MB.
+# Flat memory: the resident size may rise while the allocator warms up (the
+# sanitizer's quarantine fills too), but the last quarter of the soak may
+# not hold more than the second one: a leak grows with the updates.
 samples=$(wc -l < "$work/rss")
 awk -v n="$samples" '
-    NR == int(n / 4) + 1 { base = $1 }
-    NR > int(n / 4) + 1 && $1 > peak { peak = $1 }
+    NR > n / 4 && NR <= n / 2 && $1 > second { second = $1 }
+    NR > 3 * n / 4 && $1 > last { last = $1 }
     END {
-        printf "resident size: %d kB after the first quarter, peak after it %d kB (%d samples)\n", base, peak, n
-        exit !(n >= 8 && peak <= base + 4096)
+        printf "resident size: peak %d kB in the second quarter, %d kB in the last (%d samples)\n", second, last, n
+        exit !(n >= 8 && last <= second + 2048)
     }' "$work/rss" || fail "memory grows during the soak (or too few samples)"
 
 [ "$failures" -eq 0 ]

@@ -1,0 +1,28 @@
+// bare-allegro: library start, 32-bit 800x600 mode, one cleared frame shown.
+// The floor any Allegro game's start-up and memory stand on; prints
+// "first_frame_ns N" (CLOCK_MONOTONIC) and "vmhwm_kb N" on standard error.
+#include <cstdio>
+
+#include <allegro.h>
+
+#include "bench_util.h"
+
+int main()
+{
+    if (allegro_init() != 0)
+        return 1;
+    set_color_depth(32);
+    if (!set_game_mode()) {
+        std::fprintf(stderr, "bare-allegro: no 800x600 mode: %s\n", allegro_error);
+        return 1;
+    }
+    BITMAP *frame = create_bitmap(800, 600);
+    clear_to_color(frame, makecol(177, 228, 139));
+    blit(frame, screen, 0, 0, 0, 0, 800, 600);
+    std::int64_t shown = monotonic_ns();
+    std::fprintf(stderr, "first_frame_ns %lld\nvmhwm_kb %ld\ndriver %s\n",
+                 static_cast<long long>(shown), proc_status_kb("VmHWM"), gfx_driver->name);
+    destroy_bitmap(frame);
+    return 0;
+}
+END_OF_MAIN()

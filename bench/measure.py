@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Start-up, memory and headless replay figures for bench/run.sh.
+
+Run from the build folder (bmp/ and xm/ next to the programs), with DISPLAY
+set to a private Xvfb and HOME to a folder whose .asoundrc sinks the sound.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = os.getcwd()
+BENCH = os.path.join(BUILD, "bench")
+
+
+def report_fields(text):
+    fields = {}
+    for line in text.splitlines():
+        parts = line.split(None, 1)
+        if len(parts) == 2:
+            fields[parts[0]] = parts[1]
+    return fields
+
+
+def first_frame_ms(program):
+    """Launch to first frame on screen, both on CLOCK_MONOTONIC."""
+    launched = time.monotonic_ns()
+    done = subprocess.run([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          text=True, check=True)
+    f = report_fields(done.stderr)
+    return (int(f["first_frame_ns"]) - launched) / 1e6, int(f["vmhwm_kb"]), f
+
+
+def startup(runs):
+    bare, game, bare_kb, probe_kb, init_ms = [], [], [], [], []
+    for _ in range(runs):   # taking turns, so load on the machine hits both
+        ms, kb, _ = first_frame_ms(os.path.join(BENCH, "bare-allegro"))
+        bare.append(ms)
+        bare_kb.append(kb)
+        ms, kb, f = first_frame_ms(os.path.join(BENCH, "vexhold-startup-probe"))
+        game.append(ms)
+        probe_kb.append(kb)
+        init_ms.append((int(f["init_game_ns"]) - int(f["main_entered_ns"])) / 1e6)
+    b, g = statistics.median(bare), statistics.median(game)
+    print(f"startup_bare_ms {b:.1f}  (median of {runs}; min {min(bare):.1f})")
+    print(f"startup_game_ms {g:.1f}  (median of {runs}; min {min(game):.1f}; "
+          f"init_game alone {statistics.median(init_ms):.1f})")
+    print(f"startup_ratio {g / b:.2f}  goal <= 1.5  {'MET' if g / b <= 1.5 else 'SHORT'}")
+    return max(bare_kb), max(probe_kb)
+
+
+def game_peak_kb():
+    """VmHWM of the real game after splash, menu and a few seconds of play."""
+    game = subprocess.Popen([os.path.join(BUILD, "vexhold")], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        subprocess.run(["xdotool", "key", "space"], check=False)   # ends the splash
+        time.sleep(0.8)
+        subprocess.run(["xdotool", "key", "space"], check=False)   # starts a run
+        time.sleep(1.0)
+        subprocess.run(["xdotool", "keydown", "Right"], check=False)
+        time.sleep(2.0)
+        subprocess.run(["xdotool", "keyup", "Right"], check=False)
+        with open(f"/proc/{game.pid}/status") as status:
+            fields = report_fields(status.read().replace(":", " "))
+        return int(fields["VmHWM"].split()[0])
+    finally:
+        game.kill()
+        game.wait()
+
+
+def memory(bare_kb, probe_kb):
+    g = game_peak_kb()
+    print(f"memory_bare_vmhwm_kb {bare_kb}")
+    print(f"memory_game_vmhwm_kb {g}  (at its first frame: {probe_kb})")
+    print(f"memory_ratio {g / bare_kb:.2f}  goal <= 2  {'MET' if g / bare_kb <= 2 else 'SHORT'}")
+
+
+def replay_script(per_pass, updates):
+    """Into a run at update 163 one update per pass (the splash and menu only
+    look at input between passes), then `per_pass` updates per pass walking
+    right and left 100 updates each near the start, ground the recorded
+    routes cross without a jump."""
+    lines = ["0 -", "122 SPACE", "123 -", f"163 ticks {per_pass}"]
+    t, right = 163, True
+    while t < updates:
+        lines.append(f"{t} {'RIGHT' if right else 'LEFT'}")
+        t += 100
+        right = not right
+    return "\n".join(lines) + "\n"
+
+
+def replay_wall_s(script_text, limit):
+    with tempfile.TemporaryDirectory() as tmp:
+        path, log = os.path.join(tmp, "walk.script"), os.path.join(tmp, "walk.log")
+        with open(path, "w") as f:
+            f.write(script_text)
+        start = time.monotonic_ns()
+        subprocess.run([os.path.join(BUILD, "vexhold-replay"), path, "--limit", str(limit),
+                        "--log", log], stdout=subprocess.DEVNULL, check=True)
+        wall = (time.monotonic_ns() - start) / 1e9
+        # A figure only counts if the walk stayed in the run to the limit.
+        with open(log) as f:
+            events = [line.split() for line in f if " player " not in line]
+        scenes = [e[2] for e in events if e[1] == "scene"]
+        if events[-1][1:] != ["end", "limit"] or (limit > 163 and scenes[-1] != "play"):
+            sys.exit(f"replay walk did not stay in the run: {events[-3:]}")
+        return wall
+
+
+def replay(updates, per_pass_list, runs):
+    # Start-up and the 163 updates before the run, paid once per process.
+    base = statistics.median(replay_wall_s(replay_script(1, 200), 163) for _ in range(runs))
+    print(f"replay_startup_s {base:.3f}  (to update 163; subtracted below)")
+    for n in per_pass_list:
+        wall = statistics.median(replay_wall_s(replay_script(n, updates), updates)
+                                 for _ in range(runs))
+        play = updates - 163
+        print(f"replay_ticks_{n} wall {wall:.2f} s  updates/s {updates / wall:,.0f}  "
+              f"play updates/s without start-up {play / max(wall - base, 1e-9):,.0f}")
+
+
+def main():
+    what = sys.argv[1] if len(sys.argv) > 1 else "all"
+    if what in ("all", "startup"):
+        bare_kb, probe_kb = startup(int(os.environ.get("STARTUP_RUNS", "15")))
+        memory(bare_kb, probe_kb)
+    if what in ("all", "replay"):
+        replay(int(os.environ.get("REPLAY_UPDATES", "200000")), [1, 4, 60, 1000],
+               int(os.environ.get("REPLAY_RUNS", "3")))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,51 @@
+#!/bin/sh
+# Runs every benchmark under a private Xvfb and prints the figures.
+#   sh bench/run.sh [BUILD_DIR]        (default: build)
+# The build folder must have been configured with bench/ added and built
+# (make vexhold vexhold-replay vexhold-bench vexhold-startup-probe bare-allegro).
+# Environment: DISPLAY_FROM (first display tried, 60), STARTUP_RUNS (15),
+# REPLAY_UPDATES (200000), REPLAY_RUNS (1), PLAY_PASSES (200), PLAY_ROUNDS (41).
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+for program in vexhold vexhold-replay bench/vexhold-bench bench/vexhold-startup-probe \
+               bench/bare-allegro; do
+    [ -x "$build/$program" ] || { echo "run.sh: $build/$program is not built" >&2; exit 2; }
+done
+
+# A free display of our own; other people's tests use theirs.
+display=${DISPLAY_FROM:-60}
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+work=$(mktemp -d /tmp/vexhold-bench.XXXXXX)
+Xvfb ":$display" -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+cleanup() {
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.3
+done
+
+# Sound goes to a file sink: with no device at all the game would stop at
+# its "Error initialising sound system" dialog.
+mkdir -p "$work/home"
+printf 'pcm.!default { type file; slave.pcm "null"; file "%s/out.raw"; format "raw" }\n' \
+    "$work" >"$work/home/.asoundrc"
+export DISPLAY=":$display" HOME="$work/home"
+
+cd "$build"
+echo "== play loop against the bare copies (display :$display)"
+# The play scene traces every update on standard output.
+./bench/vexhold-bench --passes "${PLAY_PASSES:-200}" --rounds "${PLAY_ROUNDS:-41}" \
+    2>&1 >/dev/null | grep -v '^ALSA lib'
+echo "== start-up to first frame and peak memory"
+python3 "$here/measure.py" startup 2>&1 | grep -v '^ALSA lib'
+echo "== headless replay"
+REPLAY_RUNS=${REPLAY_RUNS:-1} python3 "$here/measure.py" replay 2>&1 | grep -v '^ALSA lib'
