@@ -1,6 +1,7 @@
 // Music: the modules are loaded once; every change restarts from the top.
 #include "music/music.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <allegro.h>
@@ -24,9 +25,10 @@ bool sound_ready = false;
 
 void init_music()
 {
-    if (platform_install_sound() != 0)
+    if (platform_install_sound() != 0) {
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
-    else
+        std::fflush(stdout);   // without a message box it went to standard output
+    } else
         sound_ready = true;
     std::atexit(dumb_exit);
     set_mixer_quality(2);

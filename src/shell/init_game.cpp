@@ -87,9 +87,11 @@ FONT *load_game_font()
 
 void init_game()
 {
-    if (!platform_start_library())
-        startup_failed("cannot start Allegro: %s%s", allegro_error,
-                       getenv("DISPLAY") ? "" : " (no DISPLAY: the game needs a graphical display)");
+    if (!platform_start_library()) {
+        if (!getenv("DISPLAY"))
+            startup_failed("cannot start Allegro: no DISPLAY, the game needs a graphical display");
+        startup_failed("cannot start Allegro: %s", allegro_error[0] ? allegro_error : "unknown error");
+    }
     init_music();
     set_color_depth(32);
     platform_install_input_and_timer();

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Start-up failures: each missing or unusable file gives one clear message
-# naming it and exit status 1; a missing module only silences its track; the
-# game without a display says so and exits 1.
+# naming it and exit status 1; a missing module only silences its track.
+# (The game without a display is covered by tests/e2e/no_display_test.sh.)
 # usage: startup_failures_test.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -47,15 +47,5 @@ prepare "convert -size 2x3 xc:red BMP3:bmp/box.bmp"
 prepare "rm xm/c2.xm; head -c 500 xm/d.xm > d; mv d xm/d.xm"
                                            expect "modules missing or cut" 0 ""
 [ -s "$work/err" ] && { echo "FAIL: a missing module is not silent"; failures=$((failures + 1)); }
-
-# The real game without a display.
-(cd "$build" && env -u DISPLAY ./vexhold > "$work/out" 2> "$work/err")
-status=$?
-if [ "$status" -ne 1 ] || ! grep -q "no DISPLAY" "$work/err"; then
-    echo "FAIL no display: status $status, stderr:"; cat "$work/err"
-    failures=$((failures + 1))
-else
-    echo "ok   no display"
-fi
 
 [ "$failures" -eq 0 ]
