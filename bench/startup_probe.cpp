@@ -5,12 +5,9 @@
 #include <cstdio>
 
 #include <allegro.h>
-#include <aldumb.h>
 
 #include "bench_util.h"
 #include "frontend/splash_scene.h"
-#include "music/music.h"
-#include "shell/platform.h"
 #include "shell/resources.h"
 #include "shell/scene.h"
 
@@ -20,23 +17,10 @@ int main()
     init_game();
     std::int64_t initialised = monotonic_ns();
 
-    // One pass of scene_run(splash_scene), unrolled so it can stop after
-    // the copy to the screen.
-    const scene &s = splash_scene;
-    clear_to_color(back_buffer, colour_background);
-    platform_scene_entered(s.name);
-    s.enter();
-    if (!s.is_done()) {
-        al_poll_duh(music_player);
-        while (platform_tick_pending()) {
-            poll_mouse();
-            s.update();
-            platform_tick_done();
-        }
-        s.draw();
-        blit(back_buffer, screen, 0, 0, 0, 0, 800, 600);
-        platform_frame_shown();
-    }
+    // The splash's first pass, as scene_run makes it, then stop.
+    scene_begin(splash_scene);
+    if (!splash_scene.is_done())
+        scene_pass(splash_scene);
     std::int64_t shown = monotonic_ns();
     std::fprintf(stderr,
                  "main_entered_ns %lld\ninit_game_ns %lld\nfirst_frame_ns %lld\n"

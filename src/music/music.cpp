@@ -25,11 +25,11 @@ bool sound_ready = false;
 
 void init_music()
 {
-    if (platform_install_sound() != 0) {
+    sound_ready = platform_install_sound() == 0;
+    if (!sound_ready) {
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
         std::fflush(stdout);   // without a message box it went to standard output
-    } else
-        sound_ready = true;
+    }
     std::atexit(dumb_exit);
     set_mixer_quality(2);
     dumb_register_stdfiles();

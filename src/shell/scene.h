@@ -20,3 +20,8 @@ void tick_callback();
 
 // Runs one scene from enter until is_done holds at the top of a pass.
 void scene_run(const scene &s);
+
+// The two halves of scene_run: the clear and enter, then one pass (music
+// poll, every pending update, one draw, the copy to the screen).
+void scene_begin(const scene &s);
+void scene_pass(const scene &s);
