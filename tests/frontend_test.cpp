@@ -74,11 +74,7 @@ TEST(splash, draws_its_line_in_white_on_the_background)
     headless_setup();
     splash_scene.draw();
     EXPECT_EQ(rgb_at(back_buffer, 700, 500), rgb_of(colour_background));
-    int white = 0;
-    for (int y = 40; y < 48; ++y)
-        for (int x = 88; x < 232; ++x)
-            white += getpixel(back_buffer, x, y) == colour_white;
-    EXPECT_GT(white, 50);
+    EXPECT_GT(count_colour(back_buffer, 88, 40, 144, 8, colour_white), 50);
 }
 
 void enter_menu_with(std::initializer_list<int> held)
@@ -189,11 +185,7 @@ bool selected_entry_shown()
 
 bool title_shown()
 {
-    for (int y = 10; y < 18; ++y)
-        for (int x = 640; x < 700; ++x)
-            if (getpixel(back_buffer, x, y) == colour_white)
-                return true;
-    return false;
+    return count_colour(back_buffer, 640, 10, 60, 8, colour_white) > 0;
 }
 
 TEST(menu, chosen_entry_blinks_then_the_screen_empties)

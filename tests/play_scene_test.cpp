@@ -121,11 +121,7 @@ TEST(play_scene, draw_layers_player_items_overlay_and_counter)
     play_scene.draw();
     EXPECT_EQ(rgb_at(back_buffer, player.x + 2, player.y + 2), rgb_of(tile_colour(19)));
     // The counter, black, at the top left.
-    bool black = false;
-    for (int y = 5; y < 13; ++y)
-        for (int x = 5; x < 29; ++x)
-            black |= rgb_at(back_buffer, x, y) == "0,0,0";
-    EXPECT_TRUE(black);
+    EXPECT_GT(count_colour(back_buffer, 5, 5, 24, 8, colour_black), 0);
 }
 
 } // namespace

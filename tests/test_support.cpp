@@ -95,6 +95,15 @@ void release_all_input()
     quit_requested = scene_finished = start_chosen = esc_latch = false;
 }
 
+int count_colour(BITMAP *bitmap, int x, int y, int w, int h, int colour)
+{
+    int n = 0;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column)
+            n += getpixel(bitmap, column, row) == colour;
+    return n;
+}
+
 std::string rgb_of(int c)
 {
     return std::to_string(getr32(c)) + "," + std::to_string(getg32(c)) + "," +

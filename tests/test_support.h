@@ -18,6 +18,9 @@ void release_all_input();
 int tile_colour(int id);
 int vignette_cell_colour(int cell);
 
+// How many pixels of the w x h region at (x, y) hold `colour`.
+int count_colour(BITMAP *bitmap, int x, int y, int w, int h, int colour);
+
 // Pixel as "r,g,b", readable in failure messages.
 std::string rgb_at(BITMAP *bitmap, int x, int y);
 std::string rgb_of(int colour);

@@ -26,20 +26,12 @@ bool cell_drawn_at(int sheet_x, int x, int y)
 
 bool caption_drawn()
 {
-    for (int y = 250; y < 258; ++y)
-        for (int x = 250; x < 550; ++x)
-            if (getpixel(back_buffer, x, y) == colour_black)
-                return true;
-    return false;
+    return count_colour(back_buffer, 250, 250, 300, 8, colour_black) > 0;
 }
 
 bool strip_is_empty()
 {
-    for (int y = 201; y < 400; ++y)
-        for (int x = 0; x < 800; ++x)
-            if (getpixel(back_buffer, x, y) != colour_background)
-                return false;
-    return true;
+    return count_colour(back_buffer, 0, 201, 800, 199, colour_background) == 800 * 199;
 }
 
 void frame_at(int script, int tick)
