@@ -1,15 +1,20 @@
 #!/bin/sh
 # Installs the Debian packages that building (and, with --tests, testing)
 # vexhold needs, when they are missing, then configures and builds it in
-# build/ (and, with --tests, a sanitizer build of the replay tool in
-# build-asan/). Safe to run again.
+# build/. Without --tests it builds only what playing needs: the game and
+# its pictures and music. With --tests it builds everything, warnings as
+# errors, and a sanitizer build of the replay tool in build-asan/.
+# Safe to run again.
 set -eu
 cd "$(dirname "$0")/.."
 
+tests=no
+[ "${1:-}" = "--tests" ] && tests=yes
+
 packages="cmake g++ make pkg-config liballegro4-dev libdumb1-dev libaldmb1-dev"
-if [ "${1:-}" = "--tests" ]; then
+if [ "$tests" = yes ]; then
     packages="$packages libgtest-dev python3 file xvfb xdotool x11-apps x11-utils imagemagick
-              sox openmpt123 xmp"
+              sox openmpt123 xmp openbox wmctrl"
 fi
 
 missing=""
@@ -21,15 +26,27 @@ if [ -n "$missing" ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
+    # sudo drops variables set before it, so env carries this one through.
+    # $missing is a list of package names: split on purpose.
+    # shellcheck disable=SC2086
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
 
 jobs=$(nproc)
-extra=""
-if [ "${1:-}" = "--tests" ]; then
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXHOLD_SANITIZE=ON >/dev/null
+if [ "$tests" = yes ]; then
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXHOLD_SANITIZE=ON \
+        -DBUILD_TESTING=ON >/dev/null
     cmake --build build-asan -j "$jobs" --target vexhold-replay
-    extra="-DVEXHOLD_SANITIZER_BUILD=$(pwd)/build-asan"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+        -DVEXHOLD_WERROR=ON "-DVEXHOLD_SANITIZER_BUILD=$(pwd)/build-asan" >/dev/null
+    cmake --build build -j "$jobs"
+else
+    # A build folder the tests configured keeps its tests; playing needs
+    # only the game, so only the game is built.
+    if [ -f build/CMakeCache.txt ]; then
+        cmake -S . -B build >/dev/null
+    else
+        cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    fi
+    cmake --build build -j "$jobs" --target vexhold
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $extra >/dev/null
-cmake --build build -j "$jobs"
