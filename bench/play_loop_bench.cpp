@@ -21,42 +21,10 @@
 #include "level/level_build.h"
 #include "level/play_scene.h"
 #include "level/player.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 
 namespace {
-
-BITMAP *must_load(const char *path)
-{
-    BITMAP *b = load_bitmap(path, nullptr);
-    if (!b) {
-        std::fprintf(stderr, "vexhold-bench: cannot load %s (run from the build folder)\n", path);
-        std::exit(1);
-    }
-    return b;
-}
-
-// The same resources init_game makes, without its sound, input and timer.
-void load_game_resources()
-{
-    colour_mask = makecol(255, 0, 255);
-    colour_black = makecol(0, 0, 0);
-    colour_white = makecol(255, 255, 255);
-    colour_background = makecol(177, 228, 139);
-    back_buffer = create_bitmap(800, 600);
-    tile_sheet = must_load("bmp/leveltiles.bmp");
-    player_sheet = must_load("bmp/playersprite.bmp");
-    vignette_sheet = must_load("bmp/vignettes.bmp");
-    item_image = must_load("bmp/box.bmp");
-    game_font = load_bitmap_font("bmp/font.pcx", nullptr, nullptr);
-    level_layer = create_bitmap(800, 600);
-    overlay_layer = create_bitmap(800, 600);
-    if (!game_font || !back_buffer || !level_layer || !overlay_layer) {
-        std::fprintf(stderr, "vexhold-bench: cannot make the font or the buffers\n");
-        std::exit(1);
-    }
-    clear_to_color(overlay_layer, colour_mask);
-    build_level();
-}
 
 long update_count = 0;
 
@@ -65,8 +33,8 @@ long update_count = 0;
 void play_pass()
 {
     bool right = (update_count / 100) % 2 == 0;
-    key[KEY_RIGHT] = right;
-    key[KEY_LEFT] = !right;
+    input.right = right;
+    input.left = !right;
     play_scene.update();
     ++update_count;
     play_scene.draw();
@@ -123,7 +91,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vexhold-bench: no 800x600 mode: %s\n", allegro_error);
         return 1;
     }
-    load_game_resources();
+    load_resources();
+    build_level();
     clear_to_color(back_buffer, colour_background);
     play_scene.enter();
 
@@ -180,7 +149,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "step_us %-32s %8.1f\n", s.name, 1e6 / median(r));
     }
     std::fprintf(stderr, "vmhwm_kb %ld\n", proc_status_kb("VmHWM"));
-    key[KEY_RIGHT] = key[KEY_LEFT] = 0;
+    input.right = input.left = false;
     return 0;
 }
 END_OF_MAIN()

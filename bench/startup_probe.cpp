@@ -8,7 +8,7 @@
 
 #include "bench_util.h"
 #include "frontend/splash_scene.h"
-#include "shell/resources.h"
+#include "game/init_game.h"
 #include "shell/scene.h"
 
 int main()

@@ -8,7 +8,7 @@
 #include "frontend/menu_scene.h"
 #include "frontend/splash_scene.h"
 #include "music/music.h"
-#include "replay/replay_platform.h"
+#include "platform/headless.h"
 #include "shell/flags.h"
 #include "shell/resources.h"
 #include "test_support.h"
@@ -41,7 +41,7 @@ int updates_until_splash_ends()
 {
     int n = 0;
     while (!splash_scene.is_done() && n < 1000) {
-        splash_scene.update();
+        run_update(splash_scene);
         ++n;
     }
     return n;
@@ -92,7 +92,7 @@ void press(std::initializer_list<int> keys)
         key[i] = 0;
     for (int k : keys)
         key[k] = 1;
-    menu_scene.update();
+    run_update(menu_scene);
 }
 
 // The menu after one update with nothing held, so every latch is clear.

@@ -25,7 +25,7 @@ std::string trace_of(int ticks)
 {
     testing::internal::CaptureStdout();
     for (int i = 0; i < ticks; ++i)
-        play_scene.update();
+        run_update(play_scene);
     return testing::internal::GetCapturedStdout();
 }
 

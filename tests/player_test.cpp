@@ -6,6 +6,8 @@
 #include "level/play_scene.h"
 #include "level/player.h"
 #include "music/music.h"
+#include "platform/input_read.h"
+#include "shell/input.h"
 #include "test_support.h"
 
 namespace {
@@ -27,6 +29,7 @@ void place(int x, int y)
 void hold(int scancode, bool down)
 {
     key[scancode] = down;
+    read_allegro_input(input);
 }
 
 // Holds Space for `held` ticks from a standing start and returns the height.
@@ -88,26 +91,26 @@ struct collide_case {
     const char *what;
     int x, y;
     int want_x, want_y;
-    bool want_result, want_head_bump;
+    bool want_collided, want_head_bump;
 };
 
 TEST(player, collide_pushes_out_of_rock)
 {
     const collide_case cases[] = {
-        {"free air", 100, 100, 100, 100, true, false},
-        {"head under rock, both columns", 650, 402, 650, 403, false, true},
-        {"left column under rock, next column free", 608, 415, 611, 415, false, false},
-        {"right column into rock", 543, 405, 541, 405, false, false},
-        {"left of screen", -1, 100, 0, 100, false, false},
-        {"right limit is 788", 789, 100, 788, 100, false, false},
-        {"above the screen", 100, -1, 100, 0, false, false},
-        {"below the screen", 100, 593, 100, 592, false, false},
+        {"free air", 100, 100, 100, 100, false, false},
+        {"head under rock, both columns", 650, 402, 650, 403, true, true},
+        {"left column under rock, next column free", 608, 415, 611, 415, true, false},
+        {"right column into rock", 543, 405, 541, 405, true, false},
+        {"left of screen", -1, 100, 0, 100, true, false},
+        {"right limit is 788", 789, 100, 788, 100, true, false},
+        {"above the screen", 100, -1, 100, 0, true, false},
+        {"below the screen", 100, 593, 100, 592, true, false},
     };
     for (const collide_case &k : cases) {
         SCOPED_TRACE(k.what);
         place(0, 0);
         std::int32_t x = k.x, y = k.y;
-        EXPECT_EQ(player_collide(x, y), k.want_result);
+        EXPECT_EQ(player_collide(x, y), k.want_collided);
         EXPECT_EQ(x, k.want_x);
         EXPECT_EQ(y, k.want_y);
         EXPECT_EQ(head_bump, k.want_head_bump);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "replay/replay_platform.h"
+#include "platform/headless.h"
 #include "shell/resources.h"
 #include "shell/scene.h"
 #include "test_support.h"

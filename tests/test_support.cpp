@@ -5,15 +5,14 @@
 #include <string>
 
 #include "level/level_build.h"
+#include "level/tile_classes.h"
+#include "platform/input_read.h"
 #include "shell/flags.h"
+#include "shell/scene.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 
 namespace {
-
-bool is_masked_tile(int id)
-{
-    return id == 8 || id == 9 || id == 10 || id == 15 || id == 16;
-}
 
 BITMAP *make_tile_sheet()
 {
@@ -21,7 +20,7 @@ BITMAP *make_tile_sheet()
     for (int id = 1; id <= 42; ++id) {
         int x = (id - 1) % 7 * 13, y = (id - 1) / 7 * 13;
         rectfill(sheet, x, y, x + 12, y + 12, tile_colour(id));
-        if (is_masked_tile(id))
+        if (tile_is_masked(id))
             rectfill(sheet, x, y, x + 5, y + 12, colour_mask);
     }
     return sheet;
@@ -69,21 +68,20 @@ void headless_setup()
     install_allegro(SYSTEM_NONE, &errno, std::atexit);
     set_color_depth(32);
     screen = create_bitmap(800, 600);
-    colour_mask = makecol(255, 0, 255);
-    colour_black = makecol(0, 0, 0);
-    colour_white = makecol(255, 255, 255);
-    colour_background = makecol(177, 228, 139);
-    back_buffer = create_bitmap(800, 600);
+    make_colours_and_buffers();
     tile_sheet = make_tile_sheet();
     player_sheet = make_player_sheet();
     vignette_sheet = make_vignette_sheet();
     item_image = create_bitmap(3, 3);
     clear_to_color(item_image, makecol(250, 200, 0));
     game_font = font;
-    level_layer = create_bitmap(800, 600);
-    overlay_layer = create_bitmap(800, 600);
-    clear_to_color(overlay_layer, colour_mask);
     build_level();
+}
+
+void run_update(const scene &s)
+{
+    read_allegro_input(input);
+    s.update();
 }
 
 void release_all_input()
@@ -92,6 +90,7 @@ void release_all_input()
         key[i] = 0;
     clear_keybuf();
     mouse_b = 0;
+    input = input_state{};
     quit_requested = scene_finished = start_chosen = esc_latch = false;
 }
 

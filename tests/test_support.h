@@ -11,6 +11,12 @@
 // the game font is Allegro's built-in one.
 void headless_setup();
 
+struct scene;
+
+// One update of `s` with the keys, key buffer and mouse as they stand,
+// read as the game reads them at the top of an update.
+void run_update(const scene &s);
+
 // Clears the key array, the key buffer, the mouse button and the flags.
 void release_all_input();
 

@@ -5,6 +5,7 @@
 
 #include "music/music.h"
 #include "shell/flags.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 
 int menu_selection = 0;
@@ -42,9 +43,9 @@ bool is_done()
 }
 
 // Up and Down both toggle: with two entries they mean the same.
-void handle_move_key(int scancode, bool &latch)
+void handle_move_key(bool down, bool &latch)
 {
-    if (!key[scancode]) {
+    if (!down) {
         latch = false;
     } else if (!latch) {
         shuffle_ambient();
@@ -61,10 +62,10 @@ void update()
     }
     if (esc_pressed())
         quit_requested = true;
-    esc_latch = key[KEY_ESC];
-    handle_move_key(KEY_UP, up_latch);
-    handle_move_key(KEY_DOWN, down_latch);
-    if (!key[KEY_SPACE]) {
+    esc_latch = input.esc;
+    handle_move_key(input.up, up_latch);
+    handle_move_key(input.down, down_latch);
+    if (!input.space) {
         action_latch = false;
     } else if (!action_latch) {
         // The latch stays clear: Space still held when the blink ends

@@ -3,7 +3,9 @@
 
 #include <allegro.h>
 
+#include "platform/platform.h"
 #include "shell/flags.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 
 int splash_ticks = 0;
@@ -15,7 +17,7 @@ const int splash_length = 120;
 void enter()
 {
     esc_latch = true;
-    tick_counter.store(0);   // ticks piled up during start-up are not played
+    platform_discard_ticks();   // ticks piled up during start-up are not played
     splash_ticks = 0;
     scene_finished = false;
 }
@@ -28,8 +30,7 @@ bool is_done()
 void update()
 {
     splash_ticks += 1;
-    // The key buffer is never emptied, so a key pressed during loading counts.
-    if (splash_ticks > splash_length || (mouse_b & 1) || keypressed()) {
+    if (splash_ticks > splash_length || input.mouse || input.any_key) {
         position_mouse(400, 200);
         scene_finished = true;
     }

@@ -1,27 +1,13 @@
 // Builds the layers and grids from the map, once, at start-up.
 #include "level/level_build.h"
 
+#include "level/tile_classes.h"
 #include "shell/resources.h"
 
 level_grid<std::int32_t> collision_grid{};
 level_grid<std::uint8_t> hazard_grid{};
 
 namespace {
-
-enum class tile_class { background, scenery, decoration, hazard, platform, cover, solid };
-
-tile_class class_of(int id)
-{
-    switch (id) {
-    case 1: return tile_class::background;
-    case 8: case 9: case 10: return tile_class::decoration;
-    case 15: case 16: return tile_class::hazard;
-    case 17: case 22: case 23: case 24: return tile_class::platform;
-    case 19: case 26: case 27: return tile_class::cover;
-    case 20: case 29: case 30: case 31: case 36: case 37: return tile_class::solid;
-    default: return tile_class::scenery;   // includes any id the level does not use
-    }
-}
 
 const int open_sky_tile = 1;
 

@@ -8,7 +8,9 @@
 #include "level/level_map.h"
 #include "level/player.h"
 #include "music/music.h"
+#include "platform/platform.h"
 #include "shell/flags.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 
 const cell_position item_cells[4] = {{54, 35}, {54, 27}, {1, 16}, {3, 8}};
@@ -22,14 +24,6 @@ namespace {
 void update_counter_text()
 {
     std::snprintf(counter_text, sizeof counter_text, "%d/4", static_cast<int>(items_collected));
-}
-
-// Trace lines are flushed one by one so a watcher sees every tick at once.
-void trace(const char *line)
-{
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 
 void enter()
@@ -51,13 +45,13 @@ bool is_done()
 
 void update()
 {
-    trace(quit_requested ? "quitting1" : "quitting0");
-    if (key[KEY_ESC]) {
-        trace(esc_latch ? "escpressed1" : "escpressed0");
+    platform_trace(quit_requested ? "quitting1" : "quitting0");
+    if (input.esc) {
+        platform_trace(esc_latch ? "escpressed1" : "escpressed0");
         // The latch is only cleared here, never set: further ticks of the
         // same pass repeat the press in the trace.
         if (!esc_latch) {
-            trace("quitting");
+            platform_trace("quitting");
             quit_requested = true;
         }
     } else {

@@ -1,11 +1,10 @@
 // Player movement: whole pixels, one per axis per tick, no velocities.
 #include "level/player.h"
 
-#include <allegro.h>
-
 #include "level/level_build.h"
 #include "level/play_scene.h"
 #include "music/music.h"
+#include "shell/input.h"
 
 player_record player{};
 bool jump_latch = false;
@@ -69,17 +68,17 @@ bool player_update(player_record &p)
         return --hazard_countdown == 0;
 
     bool walking = false;
-    if (key[KEY_LEFT]) {
+    if (input.left) {
         walking = true;
         p.facing = true;
         p.x -= 1;
-    } else if (key[KEY_RIGHT]) {
+    } else if (input.right) {
         walking = true;
         p.facing = false;
         p.x += 1;
     }
 
-    bool space = key[KEY_SPACE];
+    bool space = input.space;
     if (!jump_latch && space && player_on_ground(p)) {
         p.jump_timer = full_rise;
         shuffle_ambient();
@@ -112,9 +111,11 @@ bool player_update(player_record &p)
             hazard_countdown = death_delay;
     }
 
-    jump_latch = key[KEY_SPACE];
+    jump_latch = input.space;
 
-    if (!player_collide(p.x, p.y)) {
+    bool collided = player_collide(p.x, p.y);
+    pick_up_items(p.x, p.y);
+    if (collided) {
         p.frame = 0;
     } else if (walking) {
         walk_ticks = (walk_ticks + 1) % walk_cycle;
@@ -128,21 +129,21 @@ bool player_update(player_record &p)
 
 bool player_collide(std::int32_t &x, std::int32_t &y)
 {
-    bool result = true;
+    bool collided = false;
     if (y < 0) {
         y = 0;
-        result = false;
+        collided = true;
     } else if (y + 8 > 600) {
         y = max_y;
-        result = false;
+        collided = true;
     }
     if (x < 0) {
         x = 0;
-        result = false;
+        collided = true;
     } else if (x + 12 > 800) {
         // 788, not 795: the figure never reaches the last few columns.
         x = max_x;
-        result = false;
+        collided = true;
     }
 
     std::int32_t saved_x = x;
@@ -150,23 +151,21 @@ bool player_collide(std::int32_t &x, std::int32_t &y)
     if (solid(x, y) || solid(x, y + 6)) {
         x = x / tile_size * tile_size + tile_size;
         pushed = true;
-        result = false;
+        collided = true;
     }
     if (solid(x + 4, y) || solid(x + 4, y + 6)) {
         if (pushed) {
             x = saved_x;
         } else {
             x = x / tile_size * tile_size + 8;
-            result = false;
+            collided = true;
         }
     }
     if (solid(x, y) || solid(x + 4, y)) {
         head_bump = true;
         y = y / tile_size * tile_size + tile_size;
         x = saved_x;
-        result = false;
+        collided = true;
     }
-
-    pick_up_items(x, y);
-    return result;
+    return collided;
 }

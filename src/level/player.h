@@ -31,6 +31,6 @@ bool player_update(player_record &p);
 // True when the feet stand on a platform or rock.
 bool player_on_ground(const player_record &p);
 
-// Clamps to the screen and pushes out of rock, then picks up items. True
-// when nothing was clamped or pushed.
+// Clamps to the screen and pushes out of rock. True when it clamped or
+// pushed (the walking frame then resets).
 bool player_collide(std::int32_t &x, std::int32_t &y);

@@ -2,7 +2,7 @@
 // make it read past the end, divide by zero or misplace the sample data.
 #include "music/module_check.h"
 
-#include "shell/file_bytes.h"
+#include "platform/file_bytes.h"
 
 #include <cstring>
 #include <vector>

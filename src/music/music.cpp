@@ -7,7 +7,7 @@
 #include <allegro.h>
 
 #include "music/module_check.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 DUH *music_tracks[4] = {nullptr, nullptr, nullptr, nullptr};
 AL_DUH_PLAYER *music_player = nullptr;

@@ -1,6 +1,6 @@
 #include "shell/flags.h"
 
-#include <allegro.h>
+#include "shell/input.h"
 
 bool quit_requested = false;
 bool scene_finished = false;
@@ -9,5 +9,5 @@ bool esc_latch = false;
 
 bool esc_pressed()
 {
-    return key[KEY_ESC] && !esc_latch;
+    return input.esc && !esc_latch;
 }

@@ -18,7 +18,11 @@ extern int colour_black;
 extern int colour_white;
 extern int colour_background;
 
-// Brings up the library, sound and music, input, timer, screen, colours,
-// pictures, font and the pre-rendered level. Ends the process with a message
-// and status 1 when something the game cannot run without is missing.
-void init_game();
+// The named colours (the mode must be set), the three 800x600 buffers, the
+// overlay filled with the mask colour.
+void make_colours_and_buffers();
+
+// make_colours_and_buffers, then the four pictures and the font from bmp/.
+// Ends the process with a message naming the file and status 1 when one is
+// missing, damaged or too small.
+void load_resources();

@@ -1,8 +1,6 @@
 // The scene contract and the loop that runs every scene.
 #pragma once
 
-#include <atomic>
-
 // A scene is four operations over globals of its own file.
 struct scene {
     const char *name;      // for traces and replay logs
@@ -12,16 +10,18 @@ struct scene {
     void (*draw)();        // once per pass, into back_buffer
 };
 
-// 60 Hz ticks counted by the timer and not yet run.
-extern std::atomic<int> tick_counter;
+// The scene scene_run is running (null before the first).
+extern const scene *scene_running;
 
-// The timer callback: one tick, nothing else.
-void tick_callback();
+// Draw only after an update ran and sleep between ticks (--low-power);
+// off, the loop draws as often as it can.
+extern bool draw_only_after_updates;
 
-// Runs one scene from enter until is_done holds at the top of a pass.
+// Runs one scene from enter until is_done holds at the top of a pass, or
+// until the game is asked to stop.
 void scene_run(const scene &s);
 
 // The two halves of scene_run: the clear and enter, then one pass (music
-// poll, every pending update, one draw, the copy to the screen).
+// poll, every pending update, one draw, the frame shown).
 void scene_begin(const scene &s);
 void scene_pass(const scene &s);

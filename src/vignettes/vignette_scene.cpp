@@ -3,6 +3,7 @@
 
 #include "music/music.h"
 #include "shell/flags.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 #include "vignettes/vignette_script.h"
 
@@ -44,7 +45,7 @@ void update()
 {
     if (esc_pressed())
         quit_requested = true;
-    esc_latch = key[KEY_ESC];
+    esc_latch = input.esc;
     vignette_tick += 1;
 }
 

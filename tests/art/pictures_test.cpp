@@ -2,6 +2,7 @@
 // pixels where the game draws masked, none where it draws opaque.
 
 #include "allegro_fixture.hpp"
+#include "level/tile_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int tile = 13;
-constexpr std::array<int, 5> masked_tiles{8, 9, 10, 15, 16};
 constexpr colour sky{177, 228, 139};
 
 int tile_x(int id) { return ((id - 1) % 7) * tile; }
@@ -67,7 +67,7 @@ TEST(TileSheet, MaskedTilesHaveSeeThroughPixelsAndOpaqueTilesNone)
     for (int id = 1; id <= 37; ++id) {
         SCOPED_TRACE("tile " + std::to_string(id));
         pixel_counts counts = count_pixels(sheet.get(), tile_x(id), tile_y(id), tile, tile);
-        bool masked = std::find(masked_tiles.begin(), masked_tiles.end(), id) != masked_tiles.end();
+        bool masked = tile_is_masked(id);
         if (masked) {
             EXPECT_GT(counts.mask, 0);
             EXPECT_GT(counts.drawn, 0);

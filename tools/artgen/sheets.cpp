@@ -35,17 +35,12 @@ void require_opaque(const art_source& source, const picture& p, const std::strin
 
 }  // namespace
 
-bool is_masked_tile(int id)
-{
-    return std::find(masked_tile_ids.begin(), masked_tile_ids.end(), id) != masked_tile_ids.end();
-}
-
 BITMAP* build_tile_sheet(const art_source& tiles)
 {
     std::array<const picture*, tile_count + 1> by_id{};
     for (int id = 1; id <= tile_count; ++id) {
         by_id[id] = &find_picture(tiles, "tile " + std::to_string(id), tile_size, tile_size);
-        if (!is_masked_tile(id))
+        if (!tile_is_masked(id))
             require_opaque(tiles, *by_id[id], "is drawn opaque");
     }
     int rows = (tile_count + tiles_per_row - 1) / tiles_per_row;

@@ -4,6 +4,8 @@
 #include "font_source.hpp"
 #include "text_picture.hpp"
 
+#include "level/tile_classes.h"
+
 #include <allegro.h>
 
 #include <array>
@@ -13,7 +15,6 @@
 constexpr int tile_size = 13;
 constexpr int tiles_per_row = 7;
 constexpr int tile_count = 37;  // ids 1 to 37
-constexpr std::array<int, 5> masked_tile_ids{8, 9, 10, 15, 16};
 
 constexpr int player_frame_width = 5;
 constexpr int player_frame_height = 8;
@@ -26,7 +27,6 @@ constexpr int vignette_cell_count = 17;
 constexpr int item_size = 3;
 constexpr int box_picture_size = 8;
 
-bool is_masked_tile(int id);
 
 // Each build_* returns a new 32-bit bitmap; the sources are checked first,
 // so a malformed one throws art_error before anything is drawn.

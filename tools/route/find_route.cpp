@@ -17,6 +17,7 @@
 #include "level/level_build.h"
 #include "level/play_scene.h"
 #include "level/player.h"
+#include "shell/input.h"
 #include "shell/resources.h"
 
 namespace {
@@ -50,9 +51,9 @@ state step(const state &s, int input)
     hazard_countdown = 0;
     for (int i = 0; i < 4; ++i)
         item_taken[i] = s.items >> i & 1;
-    key[KEY_LEFT] = input & 1;
-    key[KEY_RIGHT] = input >> 1 & 1;
-    key[KEY_SPACE] = input >> 2 & 1;
+    ::input.left = input & 1;
+    ::input.right = input >> 1 & 1;
+    ::input.space = input >> 2 & 1;
     player_update(player);
     state next{player.x, player.y, player.jump_timer, player.jump_released, jump_latch,
                head_bump, 0};
@@ -129,9 +130,8 @@ int main(int argc, char **argv)
     install_allegro(SYSTEM_NONE, &errno, std::atexit);
     set_color_depth(32);
     // Only the grids matter here; any tile sheet fills the layers.
+    make_colours_and_buffers();
     tile_sheet = create_bitmap(91, 78);
-    level_layer = create_bitmap(800, 600);
-    overlay_layer = create_bitmap(800, 600);
     build_level();
 
     state at{start_x, start_y, 0, false, false, false, 0};

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "replay/replay_script.h"
+#include "platform/platform.h"
+#include "platform/replay_script.h"
 
 struct replay_options {
     replay_script script;
@@ -16,6 +17,10 @@ struct replay_options {
 
 // Sets what the next run of the game plays. Call before run_game().
 void replay_begin(const replay_options &options);
+
+// Called after every update with the event log, for lines of the caller's.
+using update_observer = void (*)(std::FILE *log, long update);
+void replay_observe_updates(update_observer observer);
 
 // Updates run so far over the whole program.
 long replay_updates_run();

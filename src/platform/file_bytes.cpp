@@ -1,4 +1,4 @@
-#include "shell/file_bytes.h"
+#include "platform/file_bytes.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // Walks a BMP or PCX header and pixel data the way Allegro 4 reads them and
 // refuses anything that would make it crash, hang or allocate wildly.
-#include "shell/picture_check.h"
+#include "platform/picture_check.h"
 
 #include <allegro.h>
 
-#include "shell/file_bytes.h"
+#include "platform/file_bytes.h"
 
 #include <cstring>
 #include <vector>

@@ -1,13 +1,8 @@
-// Start-up: everything the game needs, made once, in a fixed order.
+// The pictures, font, buffers and colours every scene draws with.
 #include "shell/resources.h"
 
-#include "level/level_build.h"
-#include "music/music.h"
-#include "shell/picture_check.h"
-#include "shell/platform.h"
-#include "shell/startup_failure.h"
-
-#include <cstdlib>
+#include "platform/picture_check.h"
+#include "platform/startup_failure.h"
 
 BITMAP *back_buffer = nullptr;
 BITMAP *tile_sheet = nullptr;
@@ -85,33 +80,25 @@ FONT *load_game_font()
 
 } // namespace
 
-void init_game()
+void make_colours_and_buffers()
 {
-    if (!platform_start_library()) {
-        if (!getenv("DISPLAY"))
-            startup_failed("cannot start Allegro: no DISPLAY, the game needs a graphical display");
-        startup_failed("cannot start Allegro: %s", allegro_error[0] ? allegro_error : "unknown error");
-    }
-    init_music();
-    set_color_depth(32);
-    platform_install_input_and_timer();
-    if (!platform_set_mode())
-        startup_failed("cannot set an 800x600 32-bit mode, full screen or windowed: %s",
-                       allegro_error);
-
     colour_mask = makecol(255, 0, 255);
     colour_black = makecol(0, 0, 0);
     colour_white = makecol(255, 255, 255);
     colour_background = makecol(177, 228, 139);
 
     back_buffer = create_bitmap(800, 600);
-    for (const picture_need &need : pictures)
-        *need.handle = load_picture(need);
-    game_font = load_game_font();
     level_layer = create_bitmap(800, 600);
     overlay_layer = create_bitmap(800, 600);
     if (!back_buffer || !level_layer || !overlay_layer)
         startup_failed("out of memory for the 800x600 drawing buffers");
     clear_to_color(overlay_layer, colour_mask);
-    build_level();
+}
+
+void load_resources()
+{
+    make_colours_and_buffers();
+    for (const picture_need &need : pictures)
+        *need.handle = load_picture(need);
+    game_font = load_game_font();
 }

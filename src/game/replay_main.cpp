@@ -8,8 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "replay/replay_platform.h"
-#include "shell/main_flow.h"
+#include "game/main_flow.h"
+#include "level/play_scene.h"
+#include "level/player.h"
+#include "platform/headless.h"
+#include "shell/scene.h"
 
 namespace {
 
@@ -20,6 +23,16 @@ const char *const usage =
 {
     std::fprintf(stderr, "vexhold-replay: %s\n", why.c_str());
     std::exit(2);
+}
+
+// The player's state after every update of a run, for the event log.
+void log_player(std::FILE *log, long update)
+{
+    if (scene_running != &play_scene)
+        return;
+    std::fprintf(log, "%ld player %d %d %d %d %d\n", update, static_cast<int>(player.x),
+                 static_cast<int>(player.y), static_cast<int>(player.frame),
+                 player.facing ? 1 : 0, static_cast<int>(items_collected));
 }
 
 } // namespace
@@ -62,6 +75,7 @@ int main(int argc, char **argv)
         refuse(std::string(log_path) + ": cannot write");
 
     replay_begin(options);
+    replay_observe_updates(log_player);
     int status = run_game();
     replay_log_end("exit");
     return status;

@@ -1,4 +1,4 @@
-#include "shell/startup_failure.h"
+#include "platform/startup_failure.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,7 +2,7 @@
 //   T KEY...     from update T on exactly these keys are held ('-' for none)
 //   T snap       keep the first frame shown after update T
 //   T ticks N    from update T on every pass runs N updates
-#include "replay/replay_script.h"
+#include "platform/replay_script.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,16 +1,15 @@
 // The headless platform of vexhold-replay and the tests.
-#include "shell/platform.h"
+#include "platform/headless.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
-#include <cstring>
 
 #include <allegro.h>
 
-#include "level/play_scene.h"
-#include "level/player.h"
-#include "replay/replay_platform.h"
+#include "platform/input_read.h"
+#include "platform/platform.h"
+#include "platform/trace_output.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ std::size_t next_ticks_line = 0;  // first line not yet read for the pass size
 long per_pass = 1;
 unsigned held = 0;
 std::size_t next_snap = 0;  // index into the snap lines
-bool in_play = false;
+update_observer observer = nullptr;
 
 struct key_binding {
     unsigned bit;
@@ -88,7 +87,11 @@ void replay_begin(const replay_options &o)
     per_pass = 1;
     held = 0;
     next_snap = 0;
-    in_play = false;
+}
+
+void replay_observe_updates(update_observer o)
+{
+    observer = o;
 }
 
 long replay_updates_run()
@@ -103,6 +106,11 @@ void replay_log_end(const char *why)
         std::fflush(options.log);
 }
 
+void platform_configure(const platform_options &o)
+{
+    trace_set_quiet(o.quiet);
+}
+
 bool platform_start_library()
 {
     return install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
@@ -114,7 +122,10 @@ int platform_install_sound()
     return 0;
 }
 
-void platform_install_input_and_timer() {}
+const char *platform_install_input_and_timer()
+{
+    return nullptr;
+}
 
 bool platform_set_mode()
 {
@@ -130,18 +141,35 @@ bool platform_tick_pending()
         left_in_pass = -1;
         return false;
     }
-    apply_input(updates_run);
     return true;
+}
+
+void platform_read_input(input_state &input)
+{
+    apply_input(updates_run);
+    read_allegro_input(input);
+}
+
+// Time is the count of updates: there are no real ticks to drop or wait for.
+void platform_discard_ticks() {}
+
+void platform_wait_for_tick() {}
+
+bool platform_stop_requested()
+{
+    return false;
+}
+
+int platform_stop_status()
+{
+    return 0;
 }
 
 void platform_tick_done()
 {
     --left_in_pass;
-    if (in_play)
-        log_event("%ld player %d %d %d %d %d\n", updates_run,
-                     static_cast<int>(player.x), static_cast<int>(player.y),
-                     static_cast<int>(player.frame), player.facing ? 1 : 0,
-                     static_cast<int>(items_collected));
+    if (observer && options.log)
+        observer(options.log, updates_run);
     ++updates_run;
     if (updates_run >= options.limit) {
         replay_log_end("limit");
@@ -150,8 +178,9 @@ void platform_tick_done()
     }
 }
 
-void platform_frame_shown()
+void platform_present(BITMAP *frame)
 {
+    blit(frame, screen, 0, 0, 0, 0, 800, 600);
     const auto &lines = options.script.lines;
     for (; next_snap < lines.size(); ++next_snap) {
         const script_line &line = lines[next_snap];
@@ -168,7 +197,6 @@ void platform_frame_shown()
 
 void platform_scene_entered(const char *name)
 {
-    in_play = std::strcmp(name, "play") == 0;
     log_event("%ld scene %s\n", updates_run, name);
 }
 

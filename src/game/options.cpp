@@ -1,0 +1,91 @@
+#include "game/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const usage =
+    "usage: vexhold [OPTION]...\n"
+    "A short single-level platform game.\n"
+    "\n"
+    "  --fullscreen     full screen (the default); where the display does not\n"
+    "                   switch to 800x600 the picture is scaled to fill it\n"
+    "  --window         a window at the largest whole scale that fits the desktop\n"
+    "  --scale N        the window's scale, 1 to 8 (with --window)\n"
+    "  --low-power      draw only after a new tick and sleep between ticks\n"
+    "  --quiet          write no trace lines on standard output\n"
+    "  --record FILE    write the input of every update to FILE (a replay script)\n"
+    "  --play FILE      play a recording instead of the keyboard; Esc ends it\n"
+    "  --data DIR       the folder that holds bmp/ and xm/ (default: this one)\n"
+    "  --help           show this and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Keys: Left and Right walk, Space jumps and chooses, Up and Down move the\n"
+    "menu selection, Esc leaves a run or the game, Alt+Enter switches between\n"
+    "window and full screen.\n";
+
+const int max_scale = 8;
+
+} // namespace
+
+options_result parse_options(int argc, const char *const *argv, game_options &options,
+                             std::FILE *out, std::FILE *err)
+{
+    auto refuse = [&](const char *why, const char *what) {
+        std::fprintf(err, "vexhold: %s '%s'\n%s", why, what, usage);
+        return options_result::refused;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto takes_value = [&](std::string &into) {
+            if (!value || !*value)
+                return false;
+            into = value;
+            ++i;
+            return true;
+        };
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            options.help = true;
+        } else if (!std::strcmp(arg, "--version")) {
+            options.version = true;
+        } else if (!std::strcmp(arg, "--fullscreen")) {
+            options.platform.window = false;
+        } else if (!std::strcmp(arg, "--window")) {
+            options.platform.window = true;
+        } else if (!std::strcmp(arg, "--scale")) {
+            char *end = nullptr;
+            long n = value ? std::strtol(value, &end, 10) : 0;
+            if (!value || *end || n < 1 || n > max_scale)
+                return refuse("--scale needs a whole number from 1 to 8, not", value ? value : "");
+            options.platform.scale = static_cast<int>(n);
+            ++i;
+        } else if (!std::strcmp(arg, "--low-power")) {
+            options.platform.low_power = true;
+        } else if (!std::strcmp(arg, "--quiet")) {
+            options.platform.quiet = true;
+        } else if (!std::strcmp(arg, "--record")) {
+            if (!takes_value(options.platform.record_path))
+                return refuse("a file name must follow", arg);
+        } else if (!std::strcmp(arg, "--play")) {
+            if (!takes_value(options.platform.play_path))
+                return refuse("a file name must follow", arg);
+        } else if (!std::strcmp(arg, "--data")) {
+            if (!takes_value(options.data_dir))
+                return refuse("a folder must follow", arg);
+        } else {
+            // The game has always ignored what it does not know.
+            std::fprintf(err, "vexhold: ignoring unknown argument '%s'\n", arg);
+        }
+    }
+    if (options.help) {
+        std::fputs(usage, out);
+        return options_result::done;
+    }
+    if (options.version) {
+        std::fputs("vexhold " VEXHOLD_VERSION "\n", out);
+        return options_result::done;
+    }
+    return options_result::run;
+}

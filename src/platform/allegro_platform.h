@@ -1,0 +1,12 @@
+// What the game's own platform files share among themselves.
+#pragma once
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+extern std::atomic<int> tick_counter;    // 60 Hz ticks counted, not yet run
+extern platform_options platform_settings;
+
+// Asks the game to end with `status`; the first request wins.
+void platform_request_stop(int status);

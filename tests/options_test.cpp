@@ -1,0 +1,105 @@
+// The game's command line: what each option sets, what is refused, and that
+// the bare command and unknown words leave the game as it always was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/options.h"
+
+namespace {
+
+struct parsed {
+    options_result result;
+    game_options options;
+    std::string out, err;
+};
+
+std::string read_back(std::FILE *f)
+{
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+}
+
+parsed parse(std::vector<const char *> args)
+{
+    args.insert(args.begin(), "vexhold");
+    parsed p;
+    std::FILE *out = std::tmpfile(), *err = std::tmpfile();
+    p.result = parse_options(static_cast<int>(args.size()), args.data(), p.options, out, err);
+    p.out = read_back(out);
+    p.err = read_back(err);
+    return p;
+}
+
+TEST(options, bare_command_is_the_plain_game)
+{
+    parsed p = parse({});
+    ASSERT_EQ(p.result, options_result::run);
+    const platform_options &o = p.options.platform;
+    EXPECT_FALSE(o.window);
+    EXPECT_EQ(o.scale, 0);
+    EXPECT_FALSE(o.low_power);
+    EXPECT_FALSE(o.quiet);
+    EXPECT_TRUE(o.record_path.empty());
+    EXPECT_TRUE(o.play_path.empty());
+    EXPECT_TRUE(p.options.data_dir.empty());
+    EXPECT_EQ(p.out + p.err, "");
+}
+
+TEST(options, each_option_sets_its_setting)
+{
+    parsed p = parse({"--window", "--scale", "3", "--low-power", "--quiet", "--record", "r.script",
+                      "--play", "p.script", "--data", "/usr/share/games/vexhold"});
+    ASSERT_EQ(p.result, options_result::run) << p.err;
+    const platform_options &o = p.options.platform;
+    EXPECT_TRUE(o.window);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_TRUE(o.low_power);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.record_path, "r.script");
+    EXPECT_EQ(o.play_path, "p.script");
+    EXPECT_EQ(p.options.data_dir, "/usr/share/games/vexhold");
+    EXPECT_FALSE(parse({"--window", "--fullscreen"}).options.platform.window);
+}
+
+TEST(options, unknown_arguments_are_named_and_ignored)
+{
+    parsed p = parse({"-foo", "level2", "--quiet"});
+    ASSERT_EQ(p.result, options_result::run);
+    EXPECT_TRUE(p.options.platform.quiet);
+    EXPECT_NE(p.err.find("'-foo'"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("'level2'"), std::string::npos) << p.err;
+}
+
+TEST(options, help_and_version_print_and_stop)
+{
+    parsed help = parse({"--window", "--help"});
+    EXPECT_EQ(help.result, options_result::done);
+    for (const char *option : {"--window", "--scale", "--low-power", "--quiet", "--record",
+                               "--play", "--data", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    parsed version = parse({"--version"});
+    EXPECT_EQ(version.result, options_result::done);
+    EXPECT_EQ(version.out, "vexhold " VEXHOLD_VERSION "\n");
+}
+
+TEST(options, bad_values_are_refused)
+{
+    const std::vector<std::vector<const char *>> cases = {
+        {"--scale"}, {"--scale", "0"}, {"--scale", "9"}, {"--scale", "2x"},
+        {"--record"}, {"--play", ""}, {"--data"},
+    };
+    for (const auto &args : cases) {
+        parsed p = parse(args);
+        EXPECT_EQ(p.result, options_result::refused) << args[0];
+        EXPECT_NE(p.err.find("usage:"), std::string::npos) << args[0];
+    }
+}
+
+} // namespace
