@@ -11,8 +11,10 @@ install(TARGETS vexhold RUNTIME DESTINATION lib/vexhold)
 install(PROGRAMS ${VEXHOLD_PACKAGING_DIR}/vexhold.sh DESTINATION bin RENAME vexhold)
 install(DIRECTORY ${VEXHOLD_ASSET_DIR}/bmp ${VEXHOLD_ASSET_DIR}/xm DESTINATION share/vexhold)
 install(FILES ${VEXHOLD_PACKAGING_DIR}/vexhold.desktop DESTINATION share/applications)
-install(FILES ${VEXHOLD_PACKAGING_DIR}/icon/vexhold-48.png
-        DESTINATION share/icons/hicolor/48x48/apps RENAME vexhold.png)
+foreach(size IN LISTS VEXHOLD_ICON_SIZES)
+  install(FILES ${VEXHOLD_ICON_DIR}/vexhold-${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME vexhold.png)
+endforeach()
 
 set(CPACK_PACKAGE_NAME vexhold)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
