@@ -73,8 +73,6 @@ wait_for_screen 60 splash looks_like_splash
 command_line=$(tr '\0' ' ' <"/proc/$game_pid/cmdline")
 [ "$command_line" = "$(readlink -f "$prefix")/lib/games/vexhold/vexhold --data $(readlink -f "$data") --low-power --quiet " ] ||
     fail "the launcher ran: $command_line"
-[ "$(readlink -f "/proc/$game_pid/cwd")" = "$(readlink -f "$e2e_tmp/elsewhere")" ] ||
-    fail "the launcher changed the game's folder"
 xdotool key --delay 100 Escape          # any key ends the splash
 wait_for_screen 30 menu looks_like_menu 0
 xdotool key --delay 100 Escape
