@@ -1,32 +1,39 @@
-# Installing vexhold and packing it as a .deb (cpack -G DEB).
+# Installing vexhold in Debian's layout for games, under any prefix:
+#   games/vexhold               the command: a launcher (vexhold.sh)
+#   lib/games/vexhold/vexhold   the game itself
+#   share/games/vexhold         its pictures and font (bmp/) and music (xm/)
+# with its man page, desktop entry, AppStream metainfo and icons. The launcher
+# finds the game and its data from where it lies, so the layout must stay
+# relative. The Debian package (debian/) installs through these rules.
 #
-# The game loads bmp/ and xm/ from its current folder, so the real binary
-# lives out of PATH in lib/vexhold and bin/vexhold is a launcher that enters
-# share/vexhold before starting it. Needs the target `vexhold` and the asset
-# folders ${VEXHOLD_ASSET_DIR}/bmp and ${VEXHOLD_ASSET_DIR}/xm.
+# Needs the target `vexhold`, the assets the build writes under
+# ${VEXHOLD_ASSET_DIR} and the icons under ${VEXHOLD_ICON_DIR}.
 
 set(VEXHOLD_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+# Names the desktop entry and the metainfo; the icon keeps the name vexhold.
+set(VEXHOLD_APP_ID io.github.vexhold.vexhold)
 
-install(TARGETS vexhold RUNTIME DESTINATION lib/vexhold)
-install(PROGRAMS ${VEXHOLD_PACKAGING_DIR}/vexhold.sh DESTINATION bin RENAME vexhold)
-install(DIRECTORY ${VEXHOLD_ASSET_DIR}/bmp ${VEXHOLD_ASSET_DIR}/xm DESTINATION share/vexhold)
-install(FILES ${VEXHOLD_PACKAGING_DIR}/vexhold.desktop DESTINATION share/applications)
-install(FILES ${VEXHOLD_PACKAGING_DIR}/icon/vexhold-48.png
-        DESTINATION share/icons/hicolor/48x48/apps RENAME vexhold.png)
+install(TARGETS vexhold RUNTIME DESTINATION lib/games/vexhold)
+install(PROGRAMS ${VEXHOLD_PACKAGING_DIR}/vexhold.sh DESTINATION games RENAME vexhold)
+# Named one by one: whatever else lies in the build folder stays out.
+install(FILES
+  ${VEXHOLD_ASSET_DIR}/bmp/leveltiles.bmp
+  ${VEXHOLD_ASSET_DIR}/bmp/playersprite.bmp
+  ${VEXHOLD_ASSET_DIR}/bmp/vignettes.bmp
+  ${VEXHOLD_ASSET_DIR}/bmp/box.bmp
+  ${VEXHOLD_ASSET_DIR}/bmp/font.pcx
+  DESTINATION share/games/vexhold/bmp)
+install(FILES
+  ${VEXHOLD_ASSET_DIR}/xm/c1.xm
+  ${VEXHOLD_ASSET_DIR}/xm/c2.xm
+  ${VEXHOLD_ASSET_DIR}/xm/c3.xm
+  ${VEXHOLD_ASSET_DIR}/xm/d.xm
+  DESTINATION share/games/vexhold/xm)
 
-set(CPACK_PACKAGE_NAME vexhold)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR quellmark)
-set(CPACK_PACKAGE_CONTACT "quellmark <games@quellmark.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "short single-level platform game")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Walk, jump and find the four items of one level of rock and spikes, with tracker music.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Named, not computed: dpkg-shlibdeps is not on every build machine. The
-# Allegro package brings its ALSA module, which the music needs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "liballegro4.4, libaldmb1, libdumb1, libstdc++6, libc6")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The debug information stays in the build; the package carries the game.
-set(CPACK_STRIP_FILES TRUE)
-include(CPack)
+install(FILES ${VEXHOLD_PACKAGING_DIR}/vexhold.6 DESTINATION share/man/man6)
+install(FILES ${VEXHOLD_PACKAGING_DIR}/${VEXHOLD_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${VEXHOLD_PACKAGING_DIR}/${VEXHOLD_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+foreach(size IN LISTS VEXHOLD_ICON_SIZES)
+  install(FILES ${VEXHOLD_ICON_DIR}/vexhold-${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME vexhold.png)
+endforeach()

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Starts vexhold from any folder. The game loads bmp/ and xm/ from its current
-# folder, so it runs inside the installed asset folder; both folders are
-# found from where this script lies, so any install prefix works.
-here=$(dirname "$(readlink -f "$0")")
-prefix=$(cd "$here/.." && pwd)
-cd "$prefix/share/vexhold" || {
-    echo "vexhold: the game's pictures and music are missing ($prefix/share/vexhold)" >&2
+# Starts vexhold from any folder. The game and its pictures and music are
+# found from where this script lies (PREFIX/games/vexhold), so any install
+# prefix works, through symlinks too.
+prefix=$(dirname "$(dirname "$(readlink -f "$0")")")
+data="$prefix/share/games/vexhold"
+if [ ! -d "$data" ]; then
+    echo "vexhold: the game's pictures and music are missing ($data)" >&2
     exit 1
-}
-exec "$prefix/lib/vexhold/vexhold" "$@"
+fi
+# An installed game shares the machine: it sleeps between ticks.
+exec "$prefix/lib/games/vexhold/vexhold" --data "$data" --low-power "$@"
