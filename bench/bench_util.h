@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // CLOCK_MONOTONIC in nanoseconds: the same clock bench/run.sh's launcher
 // reads before exec, so the two can be subtracted.
@@ -13,3 +14,10 @@ long proc_status_kb(const char *field);
 // The 800x600 mode the way the game asks for it: full screen, else a window.
 // Returns false when neither can be set.
 bool set_game_mode();
+
+// The middle value (of a copy).
+double median(std::vector<double> v);
+
+// Reads "--passes N" and "--rounds R" into the two (kept when absent);
+// false when either is below 1.
+bool read_passes_and_rounds(int argc, char **argv, long &passes, int &rounds);

@@ -58,25 +58,13 @@ double rate(const std::function<void()> &pass, long n)
     return n * 1e9 / double(took);
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     long passes = 200;
     int rounds = 41;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--passes"))
-            passes = std::atol(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::atoi(argv[i + 1]);
-    }
-    if (passes < 1 || rounds < 1) {
+    if (!read_passes_and_rounds(argc, argv, passes, rounds)) {
         std::fprintf(stderr, "usage: vexhold-bench [--passes N] [--rounds R]\n");
         return 2;
     }

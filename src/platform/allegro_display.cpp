@@ -1,18 +1,235 @@
-// The game's platform, display side: the mode and showing a frame.
+// The game's platform, display side: the mode, showing a frame, and the
+// keys that act on the window rather than on the game.
+//
+// Full screen is the desktop's own: a window the size of the screen in the
+// window manager's full-screen state, so the player keeps Alt+Tab and the
+// desktop's keys (Allegro's own full screen grabs keyboard and pointer and,
+// where the display cannot switch to 800x600, shows the picture small in a
+// corner or cut off). The game always draws its 800x600 frame; only here is
+// it scaled to the screen.
 #include "platform/platform.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include <allegro.h>
 
 #include "platform/allegro_platform.h"
+#include "platform/screen_fit.h"
+#include "platform/x11_window.h"
+
+namespace {
+
+const int frame_w = 800;
+const int frame_h = 600;
+const int max_window_scale = 8;
+// Changed rows closer than this are sent to the screen as one band: fewer,
+// larger copies.
+const int band_gap = 16;
+
+bool in_window = false;
+fit_rect fit{0, 0, frame_w, frame_h};
+bool plain = true;          // the screen shows the frame at its own size
+BITMAP *scaled = nullptr;   // the picture at the screen's size, kept current
+BITMAP *shown = nullptr;    // the last frame scaled, to find the rows that changed
+bool shown_valid = false;
+std::vector<int> column_source;   // source column of each column of `scaled`
+std::vector<int> row_source;      // source row of each row of `scaled`
+std::vector<int> first_row_of;    // first row of `scaled` showing source row r or later
+// The window's keys, seen press by press on the library's input thread.
+std::atomic<bool> alt_down{false};
+std::atomic<bool> ctrl_down{false};
+std::atomic<bool> switch_asked{false};
+
+bool set_fullscreen()
+{
+    int w, h;
+    if (get_desktop_resolution(&w, &h) != 0)
+        return false;
+    x11_set_fullscreen_state(true);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) {
+        x11_set_fullscreen_state(false);
+        return false;
+    }
+    // A window that was already shown asks the window manager now.
+    x11_set_fullscreen_state(true);
+    return true;
+}
+
+bool set_window()
+{
+    int scale = platform_settings.scale;
+    int area_w, area_h;
+    if (scale == 0)
+        scale = x11_work_area(area_w, area_h)
+                    ? whole_scale(frame_w, frame_h, area_w, area_h, max_window_scale)
+                    : 1;
+    x11_set_fullscreen_state(false);
+    return set_gfx_mode(GFX_AUTODETECT_WINDOWED, frame_w * scale, frame_h * scale, 0, 0) == 0;
+}
+
+bool set_chosen_mode(bool window)
+{
+    return window ? set_window() : set_fullscreen();
+}
+
+// Where the frame goes on the new screen, and the tables that scale it.
+void prepare_present()
+{
+    fit = fit_picture(frame_w, frame_h, SCREEN_W, SCREEN_H);
+    clear_to_color(screen, makecol(0, 0, 0));
+    shown_valid = false;
+    destroy_bitmap(scaled);
+    scaled = nullptr;
+    plain = fit.w == frame_w && fit.h == frame_h;
+    if (plain)
+        return;
+    scaled = create_bitmap_ex(32, fit.w, fit.h);
+    if (!shown)
+        shown = create_bitmap_ex(32, frame_w, frame_h);
+    column_source.resize(fit.w);
+    for (int x = 0; x < fit.w; ++x)
+        column_source[x] = nearest_source(x, fit.w, frame_w);
+    row_source.resize(fit.h);
+    for (int y = 0; y < fit.h; ++y)
+        row_source[y] = nearest_source(y, fit.h, frame_h);
+    first_row_of.assign(frame_h + 1, fit.h);
+    for (int y = fit.h - 1; y >= 0; --y)
+        for (int r = row_source[y]; r >= 0 && first_row_of[r] > y; --r)
+            first_row_of[r] = y;
+}
+
+// Rows [from, to) of `scaled`, from the frame; a row that shows the same
+// source row as the one above it is a copy of that one.
+void scale_rows(BITMAP *frame, int from, int to)
+{
+    const int *columns = column_source.data();
+    for (int y = from; y < to; ++y) {
+        auto *out = reinterpret_cast<std::uint32_t *>(scaled->line[y]);
+        if (y > from && row_source[y] == row_source[y - 1]) {
+            std::memcpy(out, scaled->line[y - 1], fit.w * 4u);
+            continue;
+        }
+        const auto *in = reinterpret_cast<const std::uint32_t *>(frame->line[row_source[y]]);
+        for (int x = 0; x < fit.w; ++x)
+            out[x] = in[columns[x]];
+    }
+}
+
+bool row_changed(BITMAP *frame, int r)
+{
+    return !shown_valid || std::memcmp(frame->line[r], shown->line[r], frame_w * 4u) != 0;
+}
+
+// Nearest neighbour at the fit factor: pixel art keeps its hard edges and
+// its exact colours, every source pixel covers whole screen pixels (at most
+// one pixel more than its neighbour), and the cost is one table look-up per
+// screen pixel. Only the bands of rows that changed since the last frame
+// are scaled and sent: most frames of this game change a few rows.
+void present_scaled(BITMAP *frame)
+{
+    if (!scaled || !shown || !is_memory_bitmap(frame) || bitmap_color_depth(frame) != 32) {
+        stretch_blit(frame, screen, 0, 0, frame_w, frame_h, fit.x, fit.y, fit.w, fit.h);
+        return;
+    }
+    int r = 0;
+    while (r < frame_h) {
+        if (!row_changed(frame, r)) {
+            ++r;
+            continue;
+        }
+        int end = r + 1;
+        for (int look = end; look < frame_h && look < end + band_gap; ++look)
+            if (row_changed(frame, look))
+                end = look + 1;
+        int from = first_row_of[r], to = first_row_of[end];
+        if (to > from) {
+            scale_rows(frame, from, to);
+            blit(scaled, screen, 0, from, fit.x, fit.y + from, fit.w, to - from);
+        }
+        for (int copy = r; copy < end; ++copy)
+            std::memcpy(shown->line[copy], frame->line[copy], frame_w * 4u);
+        r = end;
+    }
+    shown_valid = true;
+}
+
+// Alt+Enter switches between window and full screen; keeps the frame size,
+// the colour depth and so every colour the game made.
+void switch_window_and_fullscreen()
+{
+    bool window = !in_window;
+    if (set_chosen_mode(window))
+        in_window = window;
+    else if (!set_chosen_mode(in_window)) {
+        platform_request_stop(1);
+        return;
+    }
+    prepare_present();
+    // The switch moves the focus and Alt's release can go unseen: a second
+    // switch takes a fresh Alt.
+    alt_down = false;
+}
+
+// Keys for the window, not the game: seen by the library's low-level
+// keyboard hook, so the key array the game reads stays as it was. Runs on
+// the input thread: it only records what to do.
+void on_key_event(int scancode)
+{
+    bool pressed = !(scancode & 0x80);
+    switch (scancode & 0x7f) {
+    case KEY_ALT:
+    case KEY_ALTGR: alt_down = pressed; break;
+    case KEY_LCONTROL:
+    case KEY_RCONTROL: ctrl_down = pressed; break;
+    case KEY_ENTER:
+    case KEY_ENTER_PAD:
+        if (pressed && alt_down)
+            switch_asked = true;
+        break;
+    // Alt+F4 where no window manager takes it first; Ctrl+Alt+End is the
+    // library's emergency exit, made a clean one.
+    case KEY_F4:
+        if (pressed && alt_down)
+            platform_request_stop(0);
+        break;
+    case KEY_END:
+        if (pressed && alt_down && ctrl_down)
+            platform_request_stop(0);
+        break;
+    }
+}
+
+} // namespace
 
 bool platform_set_mode()
 {
-    // Full screen first; a window where the display will not switch modes.
-    return set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 800, 600, 0, 0) == 0 ||
-           set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 600, 0, 0) == 0;
+    x11_set_identity();
+    in_window = platform_settings.window;
+    bool set = set_chosen_mode(in_window);
+    if (!set) {
+        // The library's own modes, as the game always asked for them.
+        in_window = false;
+        set = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, frame_w, frame_h, 0, 0) == 0 ||
+              set_gfx_mode(GFX_AUTODETECT_WINDOWED, frame_w, frame_h, 0, 0) == 0;
+    }
+    if (set) {
+        prepare_present();
+        keyboard_lowlevel_callback = on_key_event;
+    }
+    return set;
 }
 
 void platform_present(BITMAP *frame)
 {
-    blit(frame, screen, 0, 0, 0, 0, 800, 600);
+    if (switch_asked.exchange(false))
+        switch_window_and_fullscreen();
+    if (!screen)
+        return;
+    if (plain)
+        blit(frame, screen, 0, 0, fit.x, fit.y, frame_w, frame_h);
+    else
+        present_scaled(frame);
 }

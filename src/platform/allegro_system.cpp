@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include "platform/allegro_platform.h"
+#include "platform/stop_requests.h"
 #include "platform/trace_output.h"
 
 // 60 Hz ticks counted by the timer and not yet run.
@@ -51,7 +52,11 @@ int platform_stop_status()
 
 bool platform_start_library()
 {
-    return allegro_init() == 0;
+    remember_ignored_signals();
+    if (allegro_init() != 0)
+        return false;
+    install_stop_requests();
+    return true;
 }
 
 int platform_install_sound()

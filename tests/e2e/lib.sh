@@ -59,14 +59,15 @@ wait_until()
     done
 }
 
-# Starts Xvfb 800x600x24 on the first free display from :90 up and exports
-# DISPLAY. A number another test grabbed first only makes us try the next.
+# start_display [WxH]: starts Xvfb (800x600 unless told, 24-bit) on the first
+# free display from :90 up and exports DISPLAY. A number another test
+# grabbed first only makes us try the next.
 start_display()
 {
-    local n
+    local n size=${1:-800x600}
     for n in $(seq 90 160); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset \
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset \
             >"$e2e_tmp/xvfb$n.log" 2>&1 &
         e2e_xvfb_pid=$!
         if wait_until 30 display_answers ":$n" && kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
@@ -78,6 +79,26 @@ start_display()
         e2e_xvfb_pid=""
     done
     fail "no free X display between :90 and :160"
+}
+
+# stop_display: ends the display start_display started (and what runs on it
+# must have ended first), so that a test can start another of a new size.
+stop_display()
+{
+    kill "$e2e_xvfb_pid" 2>/dev/null || true
+    wait "$e2e_xvfb_pid" 2>/dev/null || true
+    e2e_xvfb_pid=""
+}
+
+# start_window_manager: openbox on the display, once it manages windows;
+# sets wm_pid.
+start_window_manager()
+{
+    openbox --sm-disable >"$e2e_tmp/openbox.log" 2>&1 &
+    wm_pid=$!
+    e2e_pids="$wm_pid $e2e_pids"
+    wait_until 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+        fail "openbox did not start"
 }
 
 display_answers()
@@ -109,14 +130,20 @@ make_home()
     echo "$home"
 }
 
-# start_game HOME [ENV...]: starts ./vexhold in the current folder; its
+# start_game HOME [ENV...] [-- ARG...]: starts ./vexhold in the current
+# folder with the environment ENV (VAR=VALUE) and the arguments ARG; its
 # standard output (the trace) goes to $e2e_tmp/trace, its errors to
 # $e2e_tmp/stderr. Sets game_pid.
 start_game()
 {
-    local home=$1
+    local home=$1 env=()
     shift
-    env HOME="$home" "$@" ./vexhold >"$e2e_tmp/trace" 2>"$e2e_tmp/stderr" </dev/null &
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        env+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    env HOME="$home" "${env[@]}" ./vexhold "$@" >"$e2e_tmp/trace" 2>"$e2e_tmp/stderr" </dev/null &
     game_pid=$!
     e2e_pids="$game_pid $e2e_pids"
 }

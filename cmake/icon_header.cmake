@@ -1,0 +1,51 @@
+# Turns the launcher icon's text picture (one character a pixel under a
+# legend of "c = #rrggbb" or "c = transparent" lines, then "--") into a C++
+# header of 0xAARRGGBB values, so the window's icon is the same art.
+#   cmake -DICON_TEXT=packaging/icon/vexhold-icon.txt -DHEADER=out.h -P icon_header.cmake
+file(STRINGS "${ICON_TEXT}" lines)
+set(in_picture FALSE)
+set(rows 0)
+set(pixels "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#")
+    continue()
+  elseif(NOT in_picture)
+    if(line STREQUAL "--")
+      set(in_picture TRUE)
+    elseif(line MATCHES "^(.) = transparent$")
+      set("colour_${CMAKE_MATCH_1}" "0x00000000")
+    elseif(line MATCHES "^(.) = #([0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F][0-9a-fA-F])$")
+      string(TOLOWER "${CMAKE_MATCH_2}" rgb)
+      set("colour_${CMAKE_MATCH_1}" "0xff${rgb}")
+    elseif(NOT line STREQUAL "")
+      message(FATAL_ERROR "${ICON_TEXT}: not a legend line: '${line}'")
+    endif()
+  elseif(NOT line STREQUAL "")
+    string(LENGTH "${line}" width)
+    if(NOT width EQUAL 16)
+      message(FATAL_ERROR "${ICON_TEXT}: row ${rows} is ${width} wide, not 16")
+    endif()
+    set(row "   ")
+    foreach(i RANGE 15)
+      string(SUBSTRING "${line}" ${i} 1 c)
+      if(NOT DEFINED "colour_${c}")
+        message(FATAL_ERROR "${ICON_TEXT}: '${c}' in row ${rows} is not in the legend")
+      endif()
+      string(APPEND row " ${colour_${c}},")
+    endforeach()
+    string(APPEND pixels "${row}\n")
+    math(EXPR rows "${rows} + 1")
+  endif()
+endforeach()
+if(NOT rows EQUAL 16)
+  message(FATAL_ERROR "${ICON_TEXT}: ${rows} rows, not 16")
+endif()
+get_filename_component(source_name "${ICON_TEXT}" NAME)
+file(WRITE "${HEADER}.tmp"
+  "// Made at build time from ${source_name} by cmake/icon_header.cmake.\n"
+  "#pragma once\n\n"
+  "constexpr int vexhold_icon_size = 16;\n\n"
+  "// Row after row, 0xAARRGGBB.\n"
+  "constexpr unsigned int vexhold_icon_argb[16 * 16] = {\n${pixels}};\n")
+file(COPY_FILE "${HEADER}.tmp" "${HEADER}" ONLY_IF_DIFFERENT)
+file(REMOVE "${HEADER}.tmp")

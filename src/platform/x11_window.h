@@ -1,0 +1,21 @@
+// The game's X11 window beyond what Allegro sets: its name, class, icon and
+// process id, the window manager's full-screen state, the work area.
+// Only the game's platform links X11; every call is harmless without a
+// window manager, which then simply does not act on the hints.
+#pragma once
+
+// Class "vexhold", title "vexhold", the game's icon, _NET_WM_PID. Call after
+// allegro_init, before the first mode is set, so the window manager sees
+// them when the window first appears.
+void x11_set_identity();
+
+// Asks for (or drops) the window manager's full-screen state: set as a
+// property while the window is not shown, asked of the window manager once
+// it is; then waits a little for the window manager to act, so that a size
+// set next is not undone by it.
+void x11_set_fullscreen_state(bool on);
+
+// The desktop's work area (without panels), else the whole screen; false
+// when neither is known.
+bool x11_work_area(int &w, int &h);
+

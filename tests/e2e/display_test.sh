@@ -1,0 +1,171 @@
+#!/bin/bash
+# The game on a player's desktop, under Xvfb at several screen sizes, with
+# and without a window manager (openbox): full screen fills the screen with
+# the whole picture, scaled, 4:3, centred on black; no keyboard or pointer
+# grab; --window is a managed window at a whole scale with the game's class,
+# icon and pid; Alt+Enter switches both ways; a close request ends the game
+# with status 0.
+# usage: display_test.sh BUILD_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+cd "${1:?usage: display_test.sh BUILD_DIR}"
+[ -x ./vexhold ] || fail "no ./vexhold in $PWD"
+home=$(make_home file)
+
+# The picture's rectangle on a W x H screen: the largest 4:3 that fits, centred.
+fit_of()
+{
+    awk -v w="$1" -v h="$2" 'BEGIN {
+        if (w * 600 <= h * 800) { fw = w; fh = int(w * 600 / 800) }
+        else { fh = h; fw = int(h * 800 / 600) }
+        printf "%dx%d+%d+%d\n", fw, fh, int((w - fw) / 2), int((h - fh) / 2) }'
+}
+
+# in_rect CHECK RECT [ARGS...] FILE: the CHECK of the game's screens, run
+# with ARGS on the picture inside RECT of FILE sampled back to 800x600.
+in_rect()
+{
+    local check=$1 rect=$2
+    shift 2
+    convert "${!#}" -crop "$rect" +repage -sample '800x600!' "$e2e_tmp/unscaled.png"
+    "$check" "${@:1:$#-1}" "$e2e_tmp/unscaled.png"
+}
+menu_in() { in_rect looks_like_menu "$1" 0 "$2"; }
+
+# all_black FILE WxH+X+Y: every pixel of the region is black.
+all_black()
+{
+    [ "$(convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:)" = 0 ]
+}
+
+# black_outside RECT W H FILE: the bars beside or above the picture are black.
+black_outside()
+{
+    local w=$2 h=$3 img=$4 fw fh x y
+    IFS='x+' read -r fw fh x y <<<"$1"
+    if [ "$x" -gt 0 ]; then
+        all_black "$img" "${x}x${h}+0+0" && all_black "$img" "$((w - x - fw))x${h}+$((x + fw))+0" ||
+            return 1
+    fi
+    if [ "$y" -gt 0 ]; then
+        all_black "$img" "${w}x${y}+0+0" && all_black "$img" "${w}x$((h - y - fh))+0+$((y + fh))" ||
+            return 1
+    fi
+}
+
+# Another client can grab the keyboard and the pointer: the game holds
+# neither. Prints "keyboard pointer" grab results, 0 = GrabSuccess.
+grab_results()
+{
+    python3 - <<'PY'
+import ctypes
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_int, ctypes.c_ulong]
+x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                           ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                           ctypes.c_ulong]
+d = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(d)
+print(x.XGrabKeyboard(d, root, 0, 1, 1, 0), x.XGrabPointer(d, root, 0, 0, 1, 1, 0, 0, 0))
+PY
+}
+
+game_window() { xdotool search --classname '^vexhold$' | head -n 1; }
+
+# window_geometry: "WxH+X+Y" of the game's outer window on the screen.
+window_geometry()
+{
+    xwininfo -id "$(game_window)" |
+        awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+             /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%dx%d+%d+%d\n", w, h, x, y }'
+}
+
+# ---- full screen at each size, no window manager -----------------------
+for size in 800x600 1920x1080 3840x2160 640x480; do
+    w=${size%x*} h=${size#*x}
+    start_display "$size"
+    start_game "$home"
+    rect=$(fit_of "$w" "$h")
+    wait_for_screen 60 "menu-$size" menu_in "$rect"
+    black_outside "$rect" "$w" "$h" "$e2e_tmp/menu-$size.png" ||
+        fail "$size: not black around the picture at $rect"
+    [ "$(grab_results)" = "0 0" ] || fail "$size: the keyboard or pointer is grabbed"
+    xdotool key --delay 80 Escape
+    wait_for_exit 15
+    [ "$game_status" -eq 0 ] || fail "$size: Esc in the menu ended with $game_status"
+    stop_display
+    pass "$size full screen: the whole menu at $rect, black around, nothing grabbed"
+done
+
+# ---- under a window manager: full screen, Alt+Enter, close ----------------
+alt_enter()
+{
+    xdotool keydown alt
+    sleep 0.1
+    xdotool key Return
+    sleep 0.1
+    xdotool keyup alt
+}
+
+start_display 1920x1080
+start_window_manager
+start_game "$home"
+wait_for_screen 60 wm-menu menu_in 1440x1080+240+0
+wait_until 10 sh -c "xprop -id $(game_window) _NET_WM_STATE | grep -q FULLSCREEN" ||
+    fail "full screen without the window manager's full-screen state"
+[ "$(window_geometry)" = 1920x1080+0+0 ] || fail "full screen window at $(window_geometry)"
+[ "$(grab_results)" = "0 0" ] || fail "the keyboard or pointer is grabbed under openbox"
+pass "full screen under openbox: managed, full-screen state, picture fitted, nothing grabbed"
+
+alt_enter
+wait_until 10 sh -c "[ \"\$(xwininfo -id $(game_window) | awk '/Width:/ { print \$2 }')\" = 800 ]" ||
+    fail "Alt+Enter did not make an 800x600 window (now $(window_geometry))"
+xprop -id "$(game_window)" _NET_WM_STATE | grep -q FULLSCREEN && fail "window still full screen"
+xprop -id "$(game_window)" _NET_FRAME_EXTENTS | grep -q '= 0, 0, 0, 0' &&
+    fail "the window has no frame"
+geometry=$(window_geometry)
+wait_for_screen 20 wm-window menu_in "800x600+${geometry#*+}"
+alt_enter
+wait_until 10 sh -c "[ \"\$(xwininfo -id $(game_window) | awk '/Width:/ { print \$2 }')\" = 1920 ]" ||
+    fail "Alt+Enter did not go back to full screen (now $(window_geometry))"
+# Same colours after two mode switches: the game's colours are still right.
+wait_for_screen 20 wm-back menu_in 1440x1080+240+0
+xdotool key --delay 80 Down
+wait_for_screen 15 wm-back-exit in_rect looks_like_menu 1440x1080+240+0 1
+pass "Alt+Enter: to a framed 800x600 window and back, game going on, colours right"
+
+wmctrl -c vexhold
+wait_for_exit 10
+[ "$game_status" -eq 0 ] || fail "the close request ended the game with $game_status"
+pass "the window manager's close request ends the game, status 0"
+
+# ---- --window at 3840x2160: a whole scale, identity -------------------------
+kill "$wm_pid"
+stop_display
+start_display 3840x2160
+start_window_manager
+start_game "$home" -- --window
+wait_until 30 sh -c "[ -n \"\$(xdotool search --classname '^vexhold$')\" ]" || fail "no window"
+wait_until 30 sh -c "[ \"\$(xwininfo -id \$(xdotool search --classname '^vexhold\$' | head -n 1) | awk '/Width:/ { print \$2 }')\" = 2400 ]" ||
+    fail "--window on 3840x2160 is $(window_geometry), not 2400x1800 (scale 3)"
+window=$(game_window)
+xprop -id "$window" WM_CLASS | grep -q '= "vexhold", "vexhold"' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
+[ "$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')" = "$game_pid" ] ||
+    fail "_NET_WM_PID is not the game's pid $game_pid: $(xprop -id "$window" _NET_WM_PID)"
+xprop -id "$window" WM_NAME | grep -q '"vexhold"' || fail "title: $(xprop -id "$window" WM_NAME)"
+# The icon: 16, 32 and 48 pixels square, 3 * 2 + 16^2 + 32^2 + 48^2 values.
+icon_values=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON | tr ',' '\n' | grep -c .)
+[ "$icon_values" -eq $((6 + 256 + 1024 + 2304)) ] || fail "_NET_WM_ICON has $icon_values values"
+xprop -id "$window" -notype -f _NET_WM_ICON 32x ' $0+\n' _NET_WM_ICON | tr ',' '\n' | sed 's/ //g' |
+    grep -qx '0xffb1e48b' || fail "_NET_WM_ICON lacks the sky colour of the icon's art"
+geometry=$(window_geometry)
+wait_for_screen 30 window-3x menu_in "2400x1800+${geometry#*+}"
+xdotool key --delay 80 Escape
+wait_for_exit 15
+[ "$game_status" -eq 0 ] || fail "--window: Esc in the menu ended with $game_status"
+pass "--window: managed 2400x1800 (scale 3), class, title, pid and icon"
