@@ -208,6 +208,16 @@ bool platform_set_mode()
 {
     x11_set_identity();
     in_window = platform_settings.window;
+    // Full screen asks for the library's own 800x600 mode first, as the game
+    // always has; it is kept only where the display really switched to it.
+    // Elsewhere that "full screen" is a grabbing window with the picture
+    // unscaled, so the desktop's own full screen takes its place.
+    if (!in_window && set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, frame_w, frame_h, 0, 0) == 0 &&
+        x11_display_mode_switched()) {
+        prepare_present();
+        keyboard_lowlevel_callback = on_key_event;
+        return true;
+    }
     bool set = set_chosen_mode(in_window);
     if (!set) {
         // The library's own modes, as the game always asked for them.

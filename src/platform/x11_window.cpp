@@ -180,3 +180,12 @@ bool x11_work_area(int &w, int &h)
     XUNLOCK();
     return found;
 }
+
+bool x11_display_mode_switched()
+{
+#ifdef ALLEGRO_XWINDOWS_WITH_XF86VIDMODE
+    return _xwin.mode_switched != 0;
+#else
+    return false;
+#endif
+}

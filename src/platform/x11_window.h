@@ -19,3 +19,7 @@ void x11_set_fullscreen_state(bool on);
 // when neither is known.
 bool x11_work_area(int &w, int &h);
 
+
+// True when the library's full screen really switched the display to its
+// mode (XF86VidMode); false where it only covered the screen with a window.
+bool x11_display_mode_switched();
