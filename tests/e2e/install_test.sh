@@ -73,7 +73,8 @@ wait_for_screen 60 splash looks_like_splash
 command_line=$(tr '\0' ' ' <"/proc/$game_pid/cmdline")
 [ "$command_line" = "$(readlink -f "$prefix")/lib/games/vexhold/vexhold --data $(readlink -f "$data") --low-power --quiet " ] ||
     fail "the launcher ran: $command_line"
-xdotool key --delay 100 Escape          # any key ends the splash
+# The splash ends by itself: a key pressed to skip it could land on a menu
+# that a slow machine already shows, and end the game there.
 wait_for_screen 30 menu looks_like_menu 0
 xdotool key --delay 100 Escape
 wait_for_exit 30
