@@ -3,8 +3,10 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <ctime>
 
 #include <allegro.h>
+#include <semaphore.h>
 
 #include "platform/allegro_platform.h"
 #include "platform/trace_output.h"
@@ -12,10 +14,27 @@
 // 60 Hz ticks counted by the timer and not yet run.
 std::atomic<int> tick_counter{0};
 
-// The timer callback: one tick, nothing else.
+namespace {
+
+// --low-power sleeps on this between ticks. A semaphore because posting
+// one is safe from the timer thread and from a signal handler alike.
+sem_t tick_signal;
+std::atomic<bool> sleeping_for_tick{false};
+
+// Wakes the main thread if it sleeps in platform_wait_for_tick.
+void wake_tick_sleeper()
+{
+    if (sleeping_for_tick.load())
+        sem_post(&tick_signal);
+}
+
+} // namespace
+
+// The timer callback: one tick, and a wake-up for a main thread asleep.
 void tick_callback()
 {
     tick_counter.fetch_add(1);
+    wake_tick_sleeper();
 }
 
 platform_options platform_settings;
@@ -30,12 +49,14 @@ void platform_configure(const platform_options &options)
 {
     platform_settings = options;
     trace_set_quiet(options.quiet);
+    trace_set_nonblocking(true);
 }
 
 void platform_request_stop(int status)
 {
     int none = -1;
     stop_status.compare_exchange_strong(none, status);
+    wake_tick_sleeper();
 }
 
 bool platform_stop_requested()
@@ -69,10 +90,13 @@ const char *platform_install_input_and_timer()
     if (install_keyboard() != 0)
         return "cannot use the keyboard";
     install_mouse();   // optional: the mouse only skips the splash
+    input_install_tap_latch();
     if (install_timer() != 0)
         return "cannot start the timer";
+    sem_init(&tick_signal, 0, 0);
     if (install_int_ex(tick_callback, BPS_TO_TIMER(60)) != 0)
         return "cannot start the 60 Hz tick";
+    input_install_gamepad();
     return nullptr;
 }
 
@@ -93,8 +117,24 @@ void platform_discard_ticks()
 
 void platform_wait_for_tick()
 {
-    while (tick_counter.load() <= 0 && !platform_stop_requested())
-        rest(1);
+    // The flag goes up before the counter is read, and the callback raises
+    // the counter before it reads the flag: one of the two always sees the
+    // other, so no tick is slept through. The timeout is only a safety net.
+    sleeping_for_tick.store(true);
+    while (tick_counter.load() <= 0 && !platform_stop_requested()) {
+        timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += 100 * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000000000L;
+        }
+        sem_clockwait(&tick_signal, CLOCK_MONOTONIC, &until);
+    }
+    sleeping_for_tick.store(false);
+    // Posts made while this ran and not waited for would only cost empty turns later.
+    while (sem_trywait(&tick_signal) == 0) {
+    }
 }
 
 void platform_scene_entered(const char *) {}
