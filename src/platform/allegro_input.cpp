@@ -3,10 +3,6 @@
 #include "platform/platform.h"
 
 #include <allegro.h>
-#include <fcntl.h>
-#include <linux/joystick.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "platform/allegro_platform.h"
 #include "platform/gamepad.h"
@@ -52,27 +48,6 @@ void read_keys_and_taps(input_state &input)
 bool pad_present = false;
 pad_layout pad_controls;
 
-// Which axes and buttons of the first joystick are which, from the maps
-// its Linux device keeps (Allegro only numbers them).
-pad_layout first_joystick_layout()
-{
-    int fd = open("/dev/input/js0", O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        fd = open("/dev/js0", O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return pad_layout{};
-    unsigned char axes = 0, buttons = 0;
-    unsigned char axis_codes[ABS_CNT] = {};
-    unsigned short button_codes[KEY_MAX - BTN_MISC + 1] = {};
-    bool mapped = ioctl(fd, JSIOCGAXES, &axes) >= 0 && ioctl(fd, JSIOCGBUTTONS, &buttons) >= 0 &&
-                  ioctl(fd, JSIOCGAXMAP, axis_codes) >= 0 &&
-                  ioctl(fd, JSIOCGBTNMAP, button_codes) >= 0;
-    close(fd);
-    if (!mapped)
-        return pad_layout{};
-    return pad_layout_from_codes(axis_codes, axes, button_codes, buttons);
-}
-
 // Allegro groups the axes into sticks in device order; the layout counts
 // them flat.
 void read_gamepad(input_state &input)
@@ -110,7 +85,7 @@ void input_install_gamepad()
         return;
     }
     pad_present = true;
-    pad_controls = first_joystick_layout();
+    pad_controls = joystick_device_layout(0);
 }
 
 void platform_read_input(input_state &input)

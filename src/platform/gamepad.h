@@ -37,6 +37,10 @@ struct pad_layout {
 pad_layout pad_layout_from_codes(const unsigned char *axis_codes, int axes,
                                  const unsigned short *button_codes, int buttons);
 
+// The layout of joystick `index` as its Linux device (/dev/input/jsN) maps
+// it; the default layout when the device or its maps cannot be read.
+pad_layout joystick_device_layout(int index);
+
 // The controls from every axis position (-128 to 128) and button, in order.
 pad_state pad_state_from(const pad_layout &layout, const int *axis_pos, int axes,
                          const bool *buttons, int button_count);
