@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 #include <semaphore.h>
+#include <sys/prctl.h>
 
 #include "platform/allegro_platform.h"
 #include "platform/trace_output.h"
@@ -26,6 +27,16 @@ void wake_tick_sleeper()
 {
     if (sleeping_for_tick.load())
         sem_post(&tick_signal);
+}
+
+// Allegro's input and sound thread wakes every millisecond to see whether
+// 10 ms have passed. Letting the kernel run its timers a few milliseconds
+// late gathers those wake-ups; the threads inherit this from the main one.
+// Ticks are counted, so one that comes late is still run.
+void let_timers_run_late()
+{
+    const unsigned long slack_ns = 4 * 1000 * 1000;
+    prctl(PR_SET_TIMERSLACK, slack_ns);
 }
 
 } // namespace
@@ -50,6 +61,8 @@ void platform_configure(const platform_options &options)
     platform_settings = options;
     trace_set_quiet(options.quiet);
     trace_set_nonblocking(true);
+    if (options.low_power)
+        let_timers_run_late();
 }
 
 void platform_request_stop(int status)
