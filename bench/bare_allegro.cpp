@@ -1,16 +1,38 @@
-// bare-allegro: library start, 32-bit 800x600 mode, one cleared frame shown.
-// The floor any Allegro game's start-up and memory stand on; prints
-// "first_frame_ns N" (CLOCK_MONOTONIC) and "vmhwm_kb N" on standard error.
+// bare-allegro [--input-and-sound]: library start, 32-bit 800x600 mode, one
+// cleared frame shown. The floor any Allegro game's start-up and memory
+// stand on; with --input-and-sound it first installs what the game does
+// (sound, keyboard, mouse, timer and a 60 Hz callback), the way a plain
+// Allegro program would. Prints "first_frame_ns N" (CLOCK_MONOTONIC) and
+// "vmhwm_kb N" on standard error.
 #include <cstdio>
+#include <cstring>
 
 #include <allegro.h>
 
 #include "bench_util.h"
 
-int main()
+namespace {
+
+volatile int ticks = 0;
+void count_tick()
 {
+    ticks = ticks + 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool input_and_sound = argc > 1 && !std::strcmp(argv[1], "--input-and-sound");
     if (allegro_init() != 0)
         return 1;
+    if (input_and_sound) {
+        install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+        install_keyboard();
+        install_mouse();
+        install_timer();
+        install_int_ex(count_tick, BPS_TO_TIMER(60));
+    }
     set_color_depth(32);
     if (!set_game_mode()) {
         std::fprintf(stderr, "bare-allegro: no 800x600 mode: %s\n", allegro_error);

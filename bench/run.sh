@@ -4,7 +4,8 @@
 # The build folder must have been configured with bench/ added and built
 # (make vexhold vexhold-replay vexhold-bench vexhold-startup-probe bare-allegro).
 # Environment: DISPLAY_FROM (first display tried, 60), STARTUP_RUNS (15),
-# REPLAY_UPDATES (200000), REPLAY_RUNS (1), PLAY_PASSES (200), PLAY_ROUNDS (41).
+# REPLAY_UPDATES (200000), REPLAY_RUNS (1), PLAY_PASSES (200), PLAY_ROUNDS (41),
+# CPU_SECONDS (10).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,5 +48,7 @@ echo "== play loop against the bare copies (display :$display)"
     2>&1 >/dev/null | grep -v '^ALSA lib'
 echo "== start-up to first frame and peak memory"
 python3 "$here/measure.py" startup 2>&1 | grep -v '^ALSA lib'
+echo "== CPU of the game and the X server, menu and play, default and --low-power"
+XVFB_PID=$xvfb_pid python3 "$here/measure.py" cpu 2>&1 | grep -v '^ALSA lib'
 echo "== headless replay"
 REPLAY_RUNS=${REPLAY_RUNS:-1} python3 "$here/measure.py" replay 2>&1 | grep -v '^ALSA lib'

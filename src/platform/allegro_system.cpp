@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 
 #include <allegro.h>
@@ -37,6 +38,14 @@ void let_timers_run_late()
 {
     const unsigned long slack_ns = 4 * 1000 * 1000;
     prctl(PR_SET_TIMERSLACK, slack_ns);
+}
+
+// The game reads keys, never text, so it has no use for the locale's
+// Compose table, which libX11 otherwise parses (two thirds of start-up)
+// when the keyboard opens its input method.
+void skip_compose_table()
+{
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
 }
 
 } // namespace
@@ -85,6 +94,7 @@ int platform_stop_status()
 
 bool platform_start_library()
 {
+    skip_compose_table();
     return allegro_init() == 0;
 }
 
