@@ -30,13 +30,10 @@ void wake_tick_sleeper()
         sem_post(&tick_signal);
 }
 
-// Allegro's input and sound thread wakes every millisecond to see whether
-// 10 ms have passed. Letting the kernel run its timers a few milliseconds
-// late gathers those wake-ups; the threads inherit this from the main one.
-// Ticks are counted, so one that comes late is still run.
-void let_timers_run_late()
+// How late the kernel may run a thread's timers; a new thread takes the
+// value of the thread that starts it.
+void set_timer_slack_for_new_threads(unsigned long slack_ns)
 {
-    const unsigned long slack_ns = 4 * 1000 * 1000;
     prctl(PR_SET_TIMERSLACK, slack_ns);
 }
 
@@ -70,8 +67,11 @@ void platform_configure(const platform_options &options)
     platform_settings = options;
     trace_set_quiet(options.quiet);
     trace_set_nonblocking(true);
+    // Allegro's input and sound thread, started by allegro_init, wakes every
+    // millisecond to see whether 10 ms have passed: with --low-power it may
+    // wake up to 10 ms late, which gathers those wake-ups.
     if (options.low_power)
-        let_timers_run_late();
+        set_timer_slack_for_new_threads(10 * 1000 * 1000UL);
 }
 
 void platform_request_stop(int status)
@@ -114,6 +114,9 @@ const char *platform_install_input_and_timer()
         return "cannot use the keyboard";
     install_mouse();   // optional: the mouse only skips the splash
     input_install_tap_latch();
+    // The timer thread keeps its ticks within a millisecond.
+    if (platform_settings.low_power)
+        set_timer_slack_for_new_threads(1000 * 1000UL);
     if (install_timer() != 0)
         return "cannot start the timer";
     sem_init(&tick_signal, 0, 0);
