@@ -1,11 +1,15 @@
-// bare-allegro [--input-and-sound]: library start, 32-bit 800x600 mode, one
-// cleared frame shown. The floor any Allegro game's start-up and memory
-// stand on; with --input-and-sound it first installs what the game does
-// (sound, keyboard, mouse, timer and a 60 Hz callback), the way a plain
-// Allegro program would. Prints "first_frame_ns N" (CLOCK_MONOTONIC) and
-// "vmhwm_kb N" on standard error.
+// bare-allegro [--input-and-sound [--idle SECONDS]]: library start, 32-bit
+// 800x600 mode, one cleared frame shown. The floor any Allegro game's
+// start-up and memory stand on; with --input-and-sound it first installs
+// what the game does (sound, keyboard, mouse, timer and a 60 Hz callback),
+// the way a plain Allegro program would, and with --idle it then sleeps,
+// drawing nothing: the floor of an Allegro program's CPU. Prints
+// "first_frame_ns N" (CLOCK_MONOTONIC) and "vmhwm_kb N" on standard error.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 #include <allegro.h>
 
@@ -24,6 +28,7 @@ void count_tick()
 int main(int argc, char **argv)
 {
     bool input_and_sound = argc > 1 && !std::strcmp(argv[1], "--input-and-sound");
+    int idle_s = argc > 3 && !std::strcmp(argv[2], "--idle") ? std::atoi(argv[3]) : 0;
     if (allegro_init() != 0)
         return 1;
     if (input_and_sound) {
@@ -44,6 +49,8 @@ int main(int argc, char **argv)
     std::int64_t shown = monotonic_ns();
     std::fprintf(stderr, "first_frame_ns %lld\nvmhwm_kb %ld\ndriver %s\n",
                  static_cast<long long>(shown), proc_status_kb("VmHWM"), gfx_driver->name);
+    std::fflush(stderr);
+    sleep(static_cast<unsigned>(idle_s));
     destroy_bitmap(frame);
     return 0;
 }

@@ -169,8 +169,20 @@ def cores(game_pid, x_pid, seconds):
 
 
 def cpu(seconds):
-    """The game on the menu and in play, plain and with --low-power."""
+    """The game on the menu and in play, plain and with --low-power, and an
+    Allegro program with the same drivers that draws nothing."""
     x_pid = int(os.environ["XVFB_PID"])
+    bare = subprocess.Popen([os.path.join(BENCH, "bare-allegro"), "--input-and-sound", "--idle",
+                             str(int(seconds) + 5)],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(2)
+        total, g, x = cores(bare.pid, x_pid, seconds)
+    finally:
+        bare.kill()
+        bare.wait()
+    print(f"cpu_bare_idle {total:.3f} cores  (program {g:.3f}, X server {x:.3f}; sound, keyboard, "
+          f"mouse, timer, nothing drawn)")
     for label, args in (("default", []), ("low_power", ["--low-power"])):
         game = subprocess.Popen([os.path.join(BUILD, "vexhold"), *args],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
