@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Start-up, memory and headless replay figures for bench/run.sh.
+"""Start-up, memory, CPU and headless replay figures for bench/run.sh.
 
 Run from the build folder (bmp/ and xm/ next to the programs), with DISPLAY
-set to a private Xvfb and HOME to a folder whose .asoundrc sinks the sound.
+set to a private Xvfb (its pid in XVFB_PID) and HOME to a folder whose
+.asoundrc sinks the sound.
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -24,31 +26,59 @@ def report_fields(text):
     return fields
 
 
-def first_frame_ms(program):
+def first_frame_ms(program, *args):
     """Launch to first frame on screen, both on CLOCK_MONOTONIC."""
     launched = time.monotonic_ns()
-    done = subprocess.run([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+    done = subprocess.run([program, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                           text=True, check=True)
     f = report_fields(done.stderr)
     return (int(f["first_frame_ns"]) - launched) / 1e6, int(f["vmhwm_kb"]), f
 
 
 def startup(runs):
-    bare, game, bare_kb, probe_kb, init_ms = [], [], [], [], []
-    for _ in range(runs):   # taking turns, so load on the machine hits both
-        ms, kb, _ = first_frame_ms(os.path.join(BENCH, "bare-allegro"))
+    bare, full, game, bare_kb, probe_kb, init_ms = [], [], [], [], [], []
+    bare_program = os.path.join(BENCH, "bare-allegro")
+    for _ in range(runs):   # taking turns, so load on the machine hits all three
+        ms, kb, _ = first_frame_ms(bare_program)
         bare.append(ms)
         bare_kb.append(kb)
+        full.append(first_frame_ms(bare_program, "--input-and-sound")[0])
         ms, kb, f = first_frame_ms(os.path.join(BENCH, "vexhold-startup-probe"))
         game.append(ms)
         probe_kb.append(kb)
         init_ms.append((int(f["init_game_ns"]) - int(f["main_entered_ns"])) / 1e6)
-    b, g = statistics.median(bare), statistics.median(game)
-    print(f"startup_bare_ms {b:.1f}  (median of {runs}; min {min(bare):.1f})")
+    b, fu, g = statistics.median(bare), statistics.median(full), statistics.median(game)
+    print(f"startup_bare_ms {b:.1f}  (mode only; median of {runs}; min {min(bare):.1f})")
+    print(f"startup_bare_full_ms {fu:.1f}  (sound, keyboard, mouse, timer and mode; "
+          f"min {min(full):.1f})")
     print(f"startup_game_ms {g:.1f}  (median of {runs}; min {min(game):.1f}; "
           f"init_game alone {statistics.median(init_ms):.1f})")
-    print(f"startup_ratio {g / b:.2f}  goal <= 1.5  {'MET' if g / b <= 1.5 else 'SHORT'}")
+    print(f"startup_ratio {g / b:.2f}  against the full bare program {g / fu:.2f}  "
+          f"goal <= 1.2  {'MET' if g / b <= 1.2 else 'SHORT'}")
     return max(bare_kb), max(probe_kb)
+
+
+def instructions(program, *args):
+    """Instructions from launch to the first frame, counted by callgrind."""
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", program,
+                        *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        with open(out) as f:
+            for line in f:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    return int(line.split()[1])
+    return 0
+
+
+def startup_instructions():
+    """A steadier figure than wall time on a busy machine."""
+    bare_program = os.path.join(BENCH, "bare-allegro")
+    bare = instructions(bare_program)
+    full = instructions(bare_program, "--input-and-sound")
+    game = instructions(os.path.join(BENCH, "vexhold-startup-probe"))
+    print(f"startup_instructions_M bare {bare / 1e6:.1f}  full bare {full / 1e6:.1f}  "
+          f"game {game / 1e6:.1f}  (ratios {game / bare:.2f} and {game / full:.2f})")
 
 
 def game_peak_kb():
@@ -123,11 +153,62 @@ def replay(updates, per_pass_list, runs):
               f"play updates/s without start-up {play / max(wall - base, 1e-9):,.0f}")
 
 
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])   # utime + stime
+
+
+def cores(game_pid, x_pid, seconds):
+    """Share of one core the game and the X server took over `seconds`."""
+    hz = os.sysconf("SC_CLK_TCK")
+    g0, x0 = cpu_ticks(game_pid), cpu_ticks(x_pid)
+    time.sleep(seconds)
+    g, x = (cpu_ticks(game_pid) - g0) / hz / seconds, (cpu_ticks(x_pid) - x0) / hz / seconds
+    return g + x, g, x
+
+
+def cpu(seconds):
+    """The game on the menu and in play, plain and with --low-power, and an
+    Allegro program with the same drivers that draws nothing."""
+    x_pid = int(os.environ["XVFB_PID"])
+    bare = subprocess.Popen([os.path.join(BENCH, "bare-allegro"), "--input-and-sound", "--idle",
+                             str(int(seconds) + 5)],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(2)
+        total, g, x = cores(bare.pid, x_pid, seconds)
+    finally:
+        bare.kill()
+        bare.wait()
+    print(f"cpu_bare_idle {total:.3f} cores  (program {g:.3f}, X server {x:.3f}; sound, keyboard, "
+          f"mouse, timer, nothing drawn)")
+    for label, args in (("default", []), ("low_power", ["--low-power"])):
+        game = subprocess.Popen([os.path.join(BUILD, "vexhold"), *args],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(3.5)   # start-up and the splash: the menu is up
+            menu = cores(game.pid, x_pid, seconds)
+            subprocess.run(["xdotool", "key", "space"], check=False)   # starts a run
+            time.sleep(1.5)
+            play = cores(game.pid, x_pid, seconds)
+        finally:
+            game.kill()
+            game.wait()
+        for where, (total, g, x) in (("menu", menu), ("play", play)):
+            print(f"cpu_{label}_{where} {total:.3f} cores  (game {g:.3f}, X server {x:.3f}; "
+                  f"over {seconds} s)")
+
+
 def main():
     what = sys.argv[1] if len(sys.argv) > 1 else "all"
     if what in ("all", "startup"):
         bare_kb, probe_kb = startup(int(os.environ.get("STARTUP_RUNS", "15")))
+        if shutil.which("valgrind"):
+            startup_instructions()
         memory(bare_kb, probe_kb)
+    if what in ("all", "cpu"):
+        cpu(float(os.environ.get("CPU_SECONDS", "10")))
     if what in ("all", "replay"):
         replay(int(os.environ.get("REPLAY_UPDATES", "200000")), [1, 4, 60, 1000],
                int(os.environ.get("REPLAY_RUNS", "3")))

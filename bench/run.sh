@@ -6,7 +6,7 @@
 # vexhold-present-bench).
 # Environment: DISPLAY_FROM (first display tried, 60), STARTUP_RUNS (15),
 # REPLAY_UPDATES (200000), REPLAY_RUNS (1), PLAY_PASSES (200), PLAY_ROUNDS (41),
-# PRESENT_PASSES (200), PRESENT_ROUNDS (21).
+# PRESENT_PASSES (200), PRESENT_ROUNDS (21), CPU_SECONDS (10).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,6 +49,8 @@ echo "== play loop against the bare copies (display :$display)"
     2>&1 >/dev/null | grep -v '^ALSA lib'
 echo "== start-up to first frame and peak memory"
 python3 "$here/measure.py" startup 2>&1 | grep -v '^ALSA lib'
+echo "== CPU of the game and the X server, menu and play, default and --low-power"
+XVFB_PID=$xvfb_pid python3 "$here/measure.py" cpu 2>&1 | grep -v '^ALSA lib'
 echo "== headless replay"
 REPLAY_RUNS=${REPLAY_RUNS:-1} python3 "$here/measure.py" replay 2>&1 | grep -v '^ALSA lib'
 

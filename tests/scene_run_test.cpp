@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "level/play_scene.h"
+#include "level/player.h"
 #include "platform/headless.h"
+#include "shell/flags.h"
 #include "shell/resources.h"
 #include "shell/scene.h"
 #include "test_support.h"
@@ -30,13 +33,18 @@ void fake_draw()
 
 const scene fake = {"fake", fake_enter, fake_is_done, fake_update, fake_draw};
 
-void run_fake(const char *script_text, int updates, bool done_at_start = false)
+void begin_script(const char *script_text)
 {
     headless_setup();
     replay_options options;
     std::string error;
     ASSERT_TRUE(parse_replay_script(script_text, options.script, error)) << error;
     replay_begin(options);
+}
+
+void run_fake(const char *script_text, int updates, bool done_at_start = false)
+{
+    begin_script(script_text);
     calls.clear();
     updates_before_done = updates;
     done_at_enter = done_at_start;
@@ -69,6 +77,48 @@ TEST(scene_run, pass_size_changes_at_the_pass_that_starts_on_the_line)
 {
     run_fake("2 ticks 2\n", 5);
     EXPECT_EQ(calls, "eududuuduud");
+}
+
+// Passes that find no tick due (the loop outran the clock) draw again in
+// the plain loop; the low-power loop sleeps through them to the next tick.
+TEST(scene_run, low_power_runs_the_same_updates_and_draws_only_after_them)
+{
+    const char *script = "0 ticks 1\n2 idle 3\n3 ticks 2\n5 idle 1\n";
+    run_fake(script, 7);
+    EXPECT_EQ(calls, "eududddduduudduud");
+    draw_only_after_updates = true;
+    run_fake(script, 7);
+    draw_only_after_updates = false;
+    EXPECT_EQ(calls, "eudududuuduud") << "no frame without an update first";
+}
+
+// The play trace of a walk, a jump and an Esc, with the loop outrunning the
+// clock now and then: the same lines whether or not the loop sleeps.
+std::string play_trace(bool low_power, int &player_x)
+{
+    begin_script("0 -\n0 idle 2\n10 RIGHT\n12 idle 5\n30 RIGHT SPACE\n31 RIGHT\n"
+                 "40 idle 1\n45 ticks 3\n50 idle 4\n70 -\n71 ESC\n");
+    release_all_input();
+    player = player_record{};
+    draw_only_after_updates = low_power;
+    testing::internal::CaptureStdout();
+    scene_run(play_scene);
+    std::string trace = testing::internal::GetCapturedStdout();
+    draw_only_after_updates = false;
+    player_x = player.x;
+    return trace;
+}
+
+TEST(scene_run, low_power_keeps_the_play_trace)
+{
+    int x_plain = 0, x_low = 0;
+    std::string plain = play_trace(false, x_plain);
+    std::string low = play_trace(true, x_low);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 74) << plain;
+    EXPECT_NE(plain.find("escpressed0\nquitting\n"), std::string::npos) << "Esc ended the run";
+    EXPECT_EQ(low, plain);
+    EXPECT_EQ(x_low, x_plain);
+    EXPECT_GT(x_plain, start_x) << "the walk moved the player";
 }
 
 } // namespace

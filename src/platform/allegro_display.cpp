@@ -42,6 +42,7 @@ std::vector<int> first_row_of;    // first row of `scaled` showing source row r 
 std::atomic<bool> alt_down{false};
 std::atomic<bool> ctrl_down{false};
 std::atomic<bool> switch_asked{false};
+void (*chained_key_event)(int scancode) = nullptr;   // the input side's tap latch
 
 bool set_fullscreen()
 {
@@ -200,6 +201,18 @@ void on_key_event(int scancode)
             platform_request_stop(0);
         break;
     }
+    if (chained_key_event)
+        chained_key_event(scancode);
+}
+
+// The library has one low-level keyboard hook: the window's keys go first,
+// then whoever held it before.
+void install_window_keys()
+{
+    if (keyboard_lowlevel_callback == on_key_event)
+        return;
+    chained_key_event = keyboard_lowlevel_callback;
+    keyboard_lowlevel_callback = on_key_event;
 }
 
 } // namespace
@@ -215,7 +228,7 @@ bool platform_set_mode()
     if (!in_window && set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, frame_w, frame_h, 0, 0) == 0 &&
         x11_display_mode_switched()) {
         prepare_present();
-        keyboard_lowlevel_callback = on_key_event;
+        install_window_keys();
         return true;
     }
     bool set = set_chosen_mode(in_window);
@@ -227,7 +240,7 @@ bool platform_set_mode()
     }
     if (set) {
         prepare_present();
-        keyboard_lowlevel_callback = on_key_event;
+        install_window_keys();
     }
     return set;
 }

@@ -10,3 +10,9 @@ extern platform_options platform_settings;
 
 // Asks the game to end with `status`; the first request wins.
 void platform_request_stop(int status);
+
+// Keeps presses shorter than an update (after the keyboard and mouse).
+void input_install_tap_latch();
+
+// The first joystick, when there is one (after the timer).
+void input_install_gamepad();

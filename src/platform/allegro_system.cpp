@@ -3,8 +3,12 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 
 #include <allegro.h>
+#include <semaphore.h>
+#include <sys/prctl.h>
 
 #include "platform/allegro_platform.h"
 #include "platform/stop_requests.h"
@@ -13,10 +17,42 @@
 // 60 Hz ticks counted by the timer and not yet run.
 std::atomic<int> tick_counter{0};
 
-// The timer callback: one tick, nothing else.
+namespace {
+
+// --low-power sleeps on this between ticks. A semaphore because posting
+// one is safe from the timer thread and from a signal handler alike.
+sem_t tick_signal;
+std::atomic<bool> sleeping_for_tick{false};
+
+// Wakes the main thread if it sleeps in platform_wait_for_tick.
+void wake_tick_sleeper()
+{
+    if (sleeping_for_tick.load())
+        sem_post(&tick_signal);
+}
+
+// How late the kernel may run a thread's timers; a new thread takes the
+// value of the thread that starts it.
+void set_timer_slack_for_new_threads(unsigned long slack_ns)
+{
+    prctl(PR_SET_TIMERSLACK, slack_ns);
+}
+
+// The game reads keys, never text, so it has no use for the locale's
+// Compose table, which libX11 otherwise parses (two thirds of start-up)
+// when the keyboard opens its input method.
+void skip_compose_table()
+{
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+} // namespace
+
+// The timer callback: one tick, and a wake-up for a main thread asleep.
 void tick_callback()
 {
     tick_counter.fetch_add(1);
+    wake_tick_sleeper();
 }
 
 platform_options platform_settings;
@@ -31,12 +67,19 @@ void platform_configure(const platform_options &options)
 {
     platform_settings = options;
     trace_set_quiet(options.quiet);
+    trace_set_nonblocking(true);
+    // Allegro's input and sound thread, started by allegro_init, wakes every
+    // millisecond to see whether 10 ms have passed: with --low-power it may
+    // wake up to 10 ms late, which gathers those wake-ups.
+    if (options.low_power)
+        set_timer_slack_for_new_threads(10 * 1000 * 1000UL);
 }
 
 void platform_request_stop(int status)
 {
     int none = -1;
     stop_status.compare_exchange_strong(none, status);
+    wake_tick_sleeper();
 }
 
 bool platform_stop_requested()
@@ -53,6 +96,7 @@ int platform_stop_status()
 bool platform_start_library()
 {
     remember_ignored_signals();
+    skip_compose_table();
     if (allegro_init() != 0)
         return false;
     install_stop_requests();
@@ -74,10 +118,16 @@ const char *platform_install_input_and_timer()
     if (install_keyboard() != 0)
         return "cannot use the keyboard";
     install_mouse();   // optional: the mouse only skips the splash
+    input_install_tap_latch();
+    // The timer thread keeps its ticks within a millisecond.
+    if (platform_settings.low_power)
+        set_timer_slack_for_new_threads(1000 * 1000UL);
     if (install_timer() != 0)
         return "cannot start the timer";
+    sem_init(&tick_signal, 0, 0);
     if (install_int_ex(tick_callback, BPS_TO_TIMER(60)) != 0)
         return "cannot start the 60 Hz tick";
+    input_install_gamepad();
     return nullptr;
 }
 
@@ -98,8 +148,24 @@ void platform_discard_ticks()
 
 void platform_wait_for_tick()
 {
-    while (tick_counter.load() <= 0 && !platform_stop_requested())
-        rest(1);
+    // The flag goes up before the counter is read, and the callback raises
+    // the counter before it reads the flag: one of the two always sees the
+    // other, so no tick is slept through. The timeout is only a safety net.
+    sleeping_for_tick.store(true);
+    while (tick_counter.load() <= 0 && !platform_stop_requested()) {
+        timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += 100 * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000000000L;
+        }
+        sem_clockwait(&tick_signal, CLOCK_MONOTONIC, &until);
+    }
+    sleeping_for_tick.store(false);
+    // Posts made while this ran and not waited for would only cost empty turns later.
+    while (sem_trywait(&tick_signal) == 0) {
+    }
 }
 
 void platform_scene_entered(const char *) {}

@@ -7,6 +7,7 @@
 
 #include <allegro.h>
 
+#include "platform/gamepad.h"
 #include "platform/input_read.h"
 #include "platform/platform.h"
 #include "platform/trace_output.h"
@@ -21,6 +22,8 @@ std::size_t next_ticks_line = 0;  // first line not yet read for the pass size
 long per_pass = 1;
 unsigned held = 0;
 std::size_t next_snap = 0;  // index into the snap lines
+std::size_t next_idle_line = 0;   // first idle line not yet counted
+long idle_passes_left = 0;        // passes that find no tick before the next update
 update_observer observer = nullptr;
 
 struct key_binding {
@@ -75,6 +78,32 @@ void apply_input(long update)
     mouse_b = (held & key_bit_mouse) ? 1 : 0;
 }
 
+// The scripted gamepad: the stick all the way over, the buttons as named.
+pad_state scripted_pad()
+{
+    pad_state pad;
+    pad.stick_x = (held & key_bit_pad_left) ? -128 : (held & key_bit_pad_right) ? 128 : 0;
+    pad.stick_y = (held & key_bit_pad_up) ? -128 : (held & key_bit_pad_down) ? 128 : 0;
+    pad.first_button = held & key_bit_pad_a;
+    pad.start = held & key_bit_pad_start;
+    pad.back = held & key_bit_pad_back;
+    return pad;
+}
+
+// True when the pass about to start finds no tick due (an idle line).
+bool pass_is_idle(long update)
+{
+    const auto &lines = options.script.lines;
+    for (; next_idle_line < lines.size() && lines[next_idle_line].update <= update;
+         ++next_idle_line)
+        if (lines[next_idle_line].kind == script_line::idle)
+            idle_passes_left += lines[next_idle_line].idle_passes;
+    if (idle_passes_left == 0)
+        return false;
+    --idle_passes_left;
+    return true;
+}
+
 } // namespace
 
 void replay_begin(const replay_options &o)
@@ -87,6 +116,8 @@ void replay_begin(const replay_options &o)
     per_pass = 1;
     held = 0;
     next_snap = 0;
+    next_idle_line = 0;
+    idle_passes_left = 0;
 }
 
 void replay_observe_updates(update_observer o)
@@ -135,6 +166,8 @@ bool platform_set_mode()
 
 bool platform_tick_pending()
 {
+    if (left_in_pass < 0 && pass_is_idle(updates_run))
+        return false;
     if (left_in_pass < 0)
         left_in_pass = ticks_in_force(updates_run);
     if (left_in_pass == 0) {
@@ -148,12 +181,17 @@ void platform_read_input(input_state &input)
 {
     apply_input(updates_run);
     read_allegro_input(input);
+    gamepad_to_input(scripted_pad(), input);
 }
 
-// Time is the count of updates: there are no real ticks to drop or wait for.
+// Time is the count of updates: there are no real ticks to drop.
 void platform_discard_ticks() {}
 
-void platform_wait_for_tick() {}
+// Waiting brings the next tick: the idle passes left before it are skipped.
+void platform_wait_for_tick()
+{
+    idle_passes_left = 0;
+}
 
 bool platform_stop_requested()
 {

@@ -2,6 +2,11 @@
 //   T KEY...     from update T on exactly these keys are held ('-' for none)
 //   T snap       keep the first frame shown after update T
 //   T ticks N    from update T on every pass runs N updates
+//   T idle N     before update T, N passes find no tick due (a loop that
+//                outruns the clock); waiting for a tick ends them at once
+// Keys: ESC SPACE LEFT RIGHT UP DOWN OTHER (a key with a character) MOUSE
+// (the left button), and a gamepad: PAD_LEFT PAD_RIGHT PAD_UP PAD_DOWN (the
+// stick pushed all the way), PAD_A (the first button), PAD_START, PAD_BACK.
 #include "platform/replay_script.h"
 
 #include <cerrno>
@@ -18,6 +23,10 @@ const key_name key_names[] = {
     {"ESC", key_bit_esc},   {"SPACE", key_bit_space}, {"LEFT", key_bit_left},
     {"RIGHT", key_bit_right}, {"UP", key_bit_up},     {"DOWN", key_bit_down},
     {"OTHER", key_bit_other}, {"MOUSE", key_bit_mouse},
+    {"PAD_LEFT", key_bit_pad_left}, {"PAD_RIGHT", key_bit_pad_right},
+    {"PAD_UP", key_bit_pad_up},     {"PAD_DOWN", key_bit_pad_down},
+    {"PAD_A", key_bit_pad_a},       {"PAD_START", key_bit_pad_start},
+    {"PAD_BACK", key_bit_pad_back},
 };
 
 // A whole non-negative decimal number, nothing else.
@@ -64,7 +73,7 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
         for (std::string w; words >> w;)
             rest.push_back(w);
         if (rest.empty())
-            return fail(error, line_number, "a key list, 'snap' or 'ticks N' must follow");
+            return fail(error, line_number, "a key list, 'snap', 'ticks N' or 'idle N' must follow");
         if (rest[0] == "snap") {
             if (rest.size() != 1)
                 return fail(error, line_number, "'snap' takes nothing after it");
@@ -73,6 +82,10 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             if (rest.size() != 2 || !read_count(rest[1], line.per_pass) || line.per_pass < 1)
                 return fail(error, line_number, "'ticks' needs one count of 1 or more");
             line.kind = script_line::ticks;
+        } else if (rest[0] == "idle") {
+            if (rest.size() != 2 || !read_count(rest[1], line.idle_passes) || line.idle_passes < 1)
+                return fail(error, line_number, "'idle' needs one count of 1 or more");
+            line.kind = script_line::idle;
         } else if (rest.size() == 1 && rest[0] == "-") {
             line.kind = script_line::keys;
         } else {
@@ -85,7 +98,8 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
                 if (!bit)
                     return fail(error, line_number,
                                 "unknown key '" + w +
-                                    "' (keys: ESC SPACE LEFT RIGHT UP DOWN OTHER MOUSE, or -)");
+                                    "' (keys: ESC SPACE LEFT RIGHT UP DOWN OTHER MOUSE PAD_LEFT "
+                                    "PAD_RIGHT PAD_UP PAD_DOWN PAD_A PAD_START PAD_BACK, or -)");
                 line.held |= bit;
             }
         }

@@ -15,13 +15,22 @@ enum script_key : unsigned {
     key_bit_down = 1u << 5,
     key_bit_other = 1u << 6,
     key_bit_mouse = 1u << 7,
+    // A gamepad: the stick pushed all the way, the first button, Start, Back.
+    key_bit_pad_left = 1u << 8,
+    key_bit_pad_right = 1u << 9,
+    key_bit_pad_up = 1u << 10,
+    key_bit_pad_down = 1u << 11,
+    key_bit_pad_a = 1u << 12,
+    key_bit_pad_start = 1u << 13,
+    key_bit_pad_back = 1u << 14,
 };
 
 struct script_line {
-    enum kind_t { keys, snap, ticks } kind;
+    enum kind_t { keys, snap, ticks, idle } kind;
     long update;        // the update from which the line holds
     unsigned held = 0;  // keys: the keys held from then on
     long per_pass = 1;  // ticks: updates per pass from then on
+    long idle_passes = 0;   // idle: passes that find no tick, before update `update`
     int line_number = 0;
 };
 

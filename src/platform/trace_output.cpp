@@ -2,13 +2,78 @@
 // watcher sees every tick at once.
 #include "platform/trace_output.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 
 namespace {
 
 bool quiet = false;
+bool nonblocking = false;
+bool reader_gone = false;     // the pipe's reader left (or stdout cannot be written)
+long dropped = 0;
+std::string unwritten;        // the tail of a line a short write left behind
+
+// True when fd 1 takes at least one more line without waiting. A pipe
+// reports room for a whole page, more than any trace line; only this
+// process writes into it, so the room cannot shrink before the write.
+bool room_on_stdout()
+{
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    // An error or hang-up also answers: the write then says what it is.
+    return poll(&p, 1, 0) == 1 && p.revents != 0;
+}
+
+// Writes as much of `unwritten` as goes without waiting; true when all of it went.
+bool write_unwritten()
+{
+    while (!unwritten.empty()) {
+        if (!room_on_stdout())
+            return false;
+        ssize_t n = write(STDOUT_FILENO, unwritten.data(), unwritten.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return false;
+            reader_gone = true;   // EPIPE, or nothing there to write to
+            unwritten.clear();
+            return false;
+        }
+        unwritten.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void trace_without_waiting(const char *line)
+{
+    // A line goes whole or not at all: the tail of an earlier one first.
+    if (reader_gone || !write_unwritten()) {
+        ++dropped;
+        return;
+    }
+    unwritten.assign(line);
+    unwritten += '\n';
+    std::size_t whole = unwritten.size();
+    // Not a byte of it went, or the reader left halfway: dropped. A tail
+    // left by a short write goes first next time.
+    if (!write_unwritten() && (reader_gone || unwritten.size() == whole)) {
+        unwritten.clear();
+        ++dropped;
+    }
+}
+
+void report_at_exit()
+{
+    trace_report_dropped();
+}
 
 } // namespace
 
@@ -17,10 +82,45 @@ void trace_set_quiet(bool q)
     quiet = q;
 }
 
+void trace_set_nonblocking(bool on)
+{
+    static bool report_registered = false;
+    nonblocking = on;
+    if (!on)
+        return;
+    // Writing to a pipe nobody reads any more reports EPIPE instead of
+    // killing the game.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!report_registered)
+        std::atexit(report_at_exit);
+    report_registered = true;
+}
+
+long trace_dropped_lines()
+{
+    return dropped;
+}
+
+void trace_report_dropped()
+{
+    if (dropped > 0)
+        std::fprintf(stderr, "vexhold: %ld trace line%s not written: %s\n", dropped,
+                     dropped == 1 ? "" : "s",
+                     reader_gone ? "standard output was closed"
+                                 : "standard output was not read fast enough");
+    dropped = 0;
+    reader_gone = false;
+    unwritten.clear();
+}
+
 void platform_trace(const char *line)
 {
     if (quiet)
         return;
+    if (nonblocking) {
+        trace_without_waiting(line);
+        return;
+    }
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
