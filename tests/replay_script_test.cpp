@@ -10,10 +10,10 @@ TEST(replay_script, reads_keys_snaps_ticks_and_comments)
     replay_script s;
     std::string error;
     ASSERT_TRUE(parse_replay_script("# a route\n\n0 RIGHT SPACE  # jump\n5 -\n5 snap\n"
-                                    "7 ticks 3\n9 ESC UP DOWN LEFT OTHER MOUSE\n",
+                                    "7 ticks 3\n9 ESC UP DOWN LEFT OTHER MOUSE\n12 end\n# closed\n",
                                     s, error))
         << error;
-    ASSERT_EQ(s.lines.size(), 5u);
+    ASSERT_EQ(s.lines.size(), 6u);
     EXPECT_EQ(s.lines[0].held, key_bit_right | key_bit_space);
     EXPECT_EQ(s.lines[0].line_number, 3);
     EXPECT_EQ(s.lines[1].held, 0u);
@@ -21,6 +21,8 @@ TEST(replay_script, reads_keys_snaps_ticks_and_comments)
     EXPECT_EQ(s.lines[3].per_pass, 3);
     EXPECT_EQ(s.lines[4].held, key_bit_esc | key_bit_up | key_bit_down | key_bit_left |
                                    key_bit_other | key_bit_mouse);
+    EXPECT_EQ(s.lines[5].kind, script_line::end);
+    EXPECT_EQ(s.lines[5].update, 12);
 }
 
 TEST(replay_script, malformed_lines_are_refused_with_their_number)
@@ -34,7 +36,9 @@ TEST(replay_script, malformed_lines_are_refused_with_their_number)
         {"5 LEFT\n3 RIGHT\n", "line 2: updates must come in ascending order"},
         {"0 JUMP\n", "line 1: unknown key 'JUMP'"},
         {"0 left\n", "line 1: unknown key 'left'"},
-        {"0\n", "line 1: a key list, 'snap' or 'ticks N' must follow"},
+        {"0\n", "line 1: a key list, 'snap', 'ticks N' or 'end' must follow"},
+        {"0 end 5\n", "line 1: 'end' takes nothing after it"},
+        {"9 end\n# over\n9 -\n", "line 3: nothing may follow the 'end' line"},
         {"0 ticks 0\n", "line 1: 'ticks' needs one count of 1 or more"},
         {"0 ticks\n", "line 1: 'ticks' needs one count of 1 or more"},
         {"0 ticks 2 3\n", "line 1: 'ticks' needs one count of 1 or more"},

@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include "platform/allegro_platform.h"
+#include "platform/session_record.h"
 #include "platform/trace_output.h"
 
 // 60 Hz ticks counted by the timer and not yet run.
@@ -30,6 +31,7 @@ void platform_configure(const platform_options &options)
 {
     platform_settings = options;
     trace_set_quiet(options.quiet);
+    session_configure(options, platform_request_stop);
 }
 
 void platform_request_stop(int status)
@@ -78,12 +80,13 @@ const char *platform_install_input_and_timer()
 
 bool platform_tick_pending()
 {
-    return tick_counter.load() > 0;
+    return session_tick_pending(tick_counter.load());
 }
 
 void platform_tick_done()
 {
     tick_counter.fetch_sub(1);
+    session_tick_done();
 }
 
 void platform_discard_ticks()
@@ -97,6 +100,14 @@ void platform_wait_for_tick()
         rest(1);
 }
 
-void platform_scene_entered(const char *) {}
+void platform_scene_entered(const char *name)
+{
+    session_note(std::string("scene ") + name);
+}
 
-void platform_track_started(int) {}
+void platform_track_started(int track)
+{
+    session_note("music " + std::to_string(track));
+}
+
+void platform_music_stopped() {}

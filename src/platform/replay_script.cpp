@@ -2,6 +2,8 @@
 //   T KEY...     from update T on exactly these keys are held ('-' for none)
 //   T snap       keep the first frame shown after update T
 //   T ticks N    from update T on every pass runs N updates
+//   T end        the recording ends: update T and later never run
+// Past the last line the last keys stay held and passes keep their size.
 #include "platform/replay_script.h"
 
 #include <cerrno>
@@ -39,12 +41,59 @@ bool fail(std::string &error, int line_number, const std::string &why)
 
 } // namespace
 
+namespace {
+
+// The last line of `kind` at or before `update`, reading on from `next`;
+// null when there is none among the lines read now.
+const script_line *last_up_to(const replay_script &script, std::size_t &next, long update,
+                              script_line::kind_t kind)
+{
+    const script_line *last = nullptr;
+    for (; next < script.lines.size() && script.lines[next].update <= update; ++next)
+        if (script.lines[next].kind == kind)
+            last = &script.lines[next];
+    return last;
+}
+
+} // namespace
+
+unsigned script_keys_at(const replay_script &script, script_position &at, long update)
+{
+    if (const script_line *line = last_up_to(script, at.next_keys, update, script_line::keys))
+        at.held = line->held;
+    return at.held;
+}
+
+long script_pass_size_at(const replay_script &script, script_position &at, long update)
+{
+    if (const script_line *line = last_up_to(script, at.next_ticks, update, script_line::ticks))
+        at.per_pass = line->per_pass;
+    return at.per_pass;
+}
+
+long script_end(const replay_script &script)
+{
+    if (!script.lines.empty() && script.lines.back().kind == script_line::end)
+        return script.lines.back().update;
+    return -1;
+}
+
+std::string script_key_list(unsigned held)
+{
+    std::string list;
+    for (const key_name &k : key_names)
+        if (held & k.bit)
+            list += (list.empty() ? "" : " ") + std::string(k.name);
+    return list.empty() ? "-" : list;
+}
+
 bool parse_replay_script(const std::string &text, replay_script &script, std::string &error)
 {
     std::istringstream in(text);
     std::string raw;
     int line_number = 0;
     long last_update = 0;
+    bool ended = false;
     script.lines.clear();
     while (std::getline(in, raw)) {
         ++line_number;
@@ -52,6 +101,8 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
         std::string first;
         if (!(words >> first))
             continue;
+        if (ended)
+            return fail(error, line_number, "nothing may follow the 'end' line");
         script_line line{};
         line.line_number = line_number;
         if (!read_count(first, line.update))
@@ -64,7 +115,7 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
         for (std::string w; words >> w;)
             rest.push_back(w);
         if (rest.empty())
-            return fail(error, line_number, "a key list, 'snap' or 'ticks N' must follow");
+            return fail(error, line_number, "a key list, 'snap', 'ticks N' or 'end' must follow");
         if (rest[0] == "snap") {
             if (rest.size() != 1)
                 return fail(error, line_number, "'snap' takes nothing after it");
@@ -73,6 +124,11 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             if (rest.size() != 2 || !read_count(rest[1], line.per_pass) || line.per_pass < 1)
                 return fail(error, line_number, "'ticks' needs one count of 1 or more");
             line.kind = script_line::ticks;
+        } else if (rest[0] == "end") {
+            if (rest.size() != 1)
+                return fail(error, line_number, "'end' takes nothing after it");
+            line.kind = script_line::end;
+            ended = true;
         } else if (rest.size() == 1 && rest[0] == "-") {
             line.kind = script_line::keys;
         } else {
