@@ -9,6 +9,7 @@
 
 #include "music/module_check.h"
 #include "music/music.h"
+#include "platform/headless.h"
 #include "test_support.h"
 
 namespace {
@@ -42,11 +43,25 @@ TEST(music, vignette_track_leaves_the_ambient_pick_alone)
     EXPECT_NE(ambient_index, 2);
 }
 
-TEST(music, stop_music_accepts_no_player)
+// The headless platform counts the tracks started and not stopped: every
+// change must stop the running player before it starts the next one, or two
+// tracks would play over each other.
+TEST(music, every_change_stops_the_running_track_first)
 {
-    music_player = nullptr;
+    headless_setup();
+    replay_begin(replay_options{});
+    play_track(0);
+    EXPECT_EQ(replay_live_tracks(), 1);
+    shuffle_ambient();
+    play_vignette_track();
+    play_track(2);
+    EXPECT_EQ(replay_live_tracks(), 1);
     stop_music();
+    EXPECT_EQ(replay_live_tracks(), 0);
     EXPECT_EQ(music_player, nullptr);
+    stop_music();   // nothing playing: nothing to stop
+    EXPECT_EQ(replay_live_tracks(), 0);
+    EXPECT_EQ(replay_finish("test"), 0) << "no track started over another";
 }
 
 TEST(music, missing_module_is_silent_until_the_next_change)

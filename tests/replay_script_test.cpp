@@ -12,10 +12,10 @@ TEST(replay_script, reads_keys_snaps_ticks_idle_passes_and_comments)
     ASSERT_TRUE(parse_replay_script("# a route\n\n0 RIGHT SPACE  # jump\n5 -\n5 snap\n"
                                     "7 ticks 3\n9 ESC UP DOWN LEFT OTHER MOUSE\n"
                                     "9 idle 4\n10 PAD_LEFT PAD_RIGHT PAD_UP PAD_DOWN PAD_A "
-                                    "PAD_START PAD_BACK SPACE\n",
+                                    "PAD_START PAD_BACK SPACE\n12 end\n# closed\n",
                                     s, error))
         << error;
-    ASSERT_EQ(s.lines.size(), 7u);
+    ASSERT_EQ(s.lines.size(), 8u);
     EXPECT_EQ(s.lines[0].held, key_bit_right | key_bit_space);
     EXPECT_EQ(s.lines[0].line_number, 3);
     EXPECT_EQ(s.lines[1].held, 0u);
@@ -28,6 +28,8 @@ TEST(replay_script, reads_keys_snaps_ticks_idle_passes_and_comments)
     EXPECT_EQ(s.lines[6].held, key_bit_pad_left | key_bit_pad_right | key_bit_pad_up |
                                    key_bit_pad_down | key_bit_pad_a | key_bit_pad_start |
                                    key_bit_pad_back | key_bit_space);
+    EXPECT_EQ(s.lines[7].kind, script_line::end);
+    EXPECT_EQ(s.lines[7].update, 12);
 }
 
 TEST(replay_script, malformed_lines_are_refused_with_their_number)
@@ -41,10 +43,12 @@ TEST(replay_script, malformed_lines_are_refused_with_their_number)
         {"5 LEFT\n3 RIGHT\n", "line 2: updates must come in ascending order"},
         {"0 JUMP\n", "line 1: unknown key 'JUMP'"},
         {"0 left\n", "line 1: unknown key 'left'"},
-        {"0\n", "line 1: a key list, 'snap', 'ticks N' or 'idle N' must follow"},
+        {"0\n", "line 1: a key list, 'snap', 'ticks N', 'idle N' or 'end' must follow"},
         {"0 idle 0\n", "line 1: 'idle' needs one count of 1 or more"},
         {"0 idle\n", "line 1: 'idle' needs one count of 1 or more"},
         {"0 pad_a\n", "line 1: unknown key 'pad_a'"},
+        {"0 end 5\n", "line 1: 'end' takes nothing after it"},
+        {"9 end\n# over\n9 -\n", "line 3: nothing may follow the 'end' line"},
         {"0 ticks 0\n", "line 1: 'ticks' needs one count of 1 or more"},
         {"0 ticks\n", "line 1: 'ticks' needs one count of 1 or more"},
         {"0 ticks 2 3\n", "line 1: 'ticks' needs one count of 1 or more"},

@@ -1,12 +1,14 @@
-// vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--limit N]
-// Plays the game headless from a script, tick by tick, in the folder that
-// holds bmp/ and xm/. Standard output is the game's own.
+// vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--frame-sums FILE] [--limit N]
+// Plays the game headless from a script or a recording, tick by tick, in the
+// folder that holds bmp/ and xm/. Standard output is the game's own.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "game/main_flow.h"
 #include "level/play_scene.h"
@@ -17,7 +19,7 @@
 namespace {
 
 const char *const usage =
-    "usage: vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--limit N]\n";
+    "usage: vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--frame-sums FILE] [--limit N]\n";
 
 [[noreturn]] void refuse(const std::string &why)
 {
@@ -42,12 +44,15 @@ int main(int argc, char **argv)
     replay_options options;
     const char *script_path = nullptr;
     const char *log_path = nullptr;
+    const char *sums_path = nullptr;
     for (int i = 1; i < argc; ++i) {
         bool has_value = i + 1 < argc;
         if (!std::strcmp(argv[i], "--log") && has_value) {
             log_path = argv[++i];
         } else if (!std::strcmp(argv[i], "--frames") && has_value) {
             options.frames_dir = argv[++i];
+        } else if (!std::strcmp(argv[i], "--frame-sums") && has_value) {
+            sums_path = argv[++i];
         } else if (!std::strcmp(argv[i], "--limit") && has_value) {
             char *end = nullptr;
             options.limit = std::strtol(argv[++i], &end, 10);
@@ -71,12 +76,18 @@ int main(int argc, char **argv)
     if (!parse_replay_script(text.str(), options.script, error))
         refuse(std::string(script_path) + ": " + error);
 
+    if (!options.frames_dir.empty() && access(options.frames_dir.c_str(), W_OK | X_OK) != 0)
+        refuse(options.frames_dir + ": cannot write frames there");
     if (log_path && !(options.log = std::fopen(log_path, "w")))
         refuse(std::string(log_path) + ": cannot write");
+    if (sums_path && !(options.frame_sums = std::fopen(sums_path, "w")))
+        refuse(std::string(sums_path) + ": cannot write");
+    options.log_name = log_path ? log_path : "";
+    options.frame_sums_name = sums_path ? sums_path : "";
 
     replay_begin(options);
     replay_observe_updates(log_player);
     int status = run_game();
-    replay_log_end("exit");
-    return status;
+    int finish = replay_finish("exit");
+    return status ? status : finish;
 }

@@ -103,6 +103,7 @@ void stop_music()
         al_stop_duh(music_player);
         music_player = nullptr;
     }
+    platform_music_stopped();
 }
 
 void play_track(int track)

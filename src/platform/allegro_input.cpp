@@ -8,6 +8,7 @@
 #include "platform/gamepad.h"
 #include "platform/input_read.h"
 #include "platform/key_taps.h"
+#include "platform/session_record.h"
 
 namespace {
 
@@ -92,4 +93,5 @@ void platform_read_input(input_state &input)
 {
     read_keys_and_taps(input);
     read_gamepad(input);
+    session_input(input);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/allegro_platform.h"
 #include "platform/stop_requests.h"
+#include "platform/session_record.h"
 #include "platform/trace_output.h"
 
 // 60 Hz ticks counted by the timer and not yet run.
@@ -73,6 +74,7 @@ void platform_configure(const platform_options &options)
     // wake up to 10 ms late, which gathers those wake-ups.
     if (options.low_power)
         set_timer_slack_for_new_threads(10 * 1000 * 1000UL);
+    session_configure(options, platform_request_stop);
 }
 
 void platform_request_stop(int status)
@@ -133,12 +135,13 @@ const char *platform_install_input_and_timer()
 
 bool platform_tick_pending()
 {
-    return tick_counter.load() > 0;
+    return session_tick_pending(tick_counter.load());
 }
 
 void platform_tick_done()
 {
     tick_counter.fetch_sub(1);
+    session_tick_done();
 }
 
 void platform_discard_ticks()
@@ -168,6 +171,14 @@ void platform_wait_for_tick()
     }
 }
 
-void platform_scene_entered(const char *) {}
+void platform_scene_entered(const char *name)
+{
+    session_note(std::string("scene ") + name);
+}
 
-void platform_track_started(int) {}
+void platform_track_started(int track)
+{
+    session_note("music " + std::to_string(track));
+}
+
+void platform_music_stopped() {}

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <allegro.h>
 
@@ -14,17 +16,22 @@
 
 namespace {
 
+// The timer starts before the mode is set and the pictures, the font and
+// the level are made: on a real machine that takes some ticks, which the
+// splash must drop.
+const long startup_ticks = 30;
+
 replay_options options;
 long updates_run = 0;
-long left_in_pass = -1;     // -1: the next question starts a pass
-std::size_t next_line = 0;        // first line not yet applied to the keys
-std::size_t next_ticks_line = 0;  // first line not yet read for the pass size
-long per_pass = 1;
-unsigned held = 0;
+long ticks_counted = 0;     // ticks come and not yet run, as the timer's counter
+bool in_pass = false;
+script_position position;
 std::size_t next_snap = 0;  // index into the snap lines
 std::size_t next_idle_line = 0;   // first idle line not yet counted
 long idle_passes_left = 0;        // passes that find no tick before the next update
 update_observer observer = nullptr;
+int live_tracks = 0;        // tracks started and not stopped since
+bool failed = false;        // something asked of the replay went wrong
 
 struct key_binding {
     unsigned bit;
@@ -36,6 +43,12 @@ const key_binding bindings[] = {
     {key_bit_right, KEY_RIGHT, 0},  {key_bit_up, KEY_UP, 0},         {key_bit_down, KEY_DOWN, 0},
     {key_bit_other, KEY_A, 'a'},
 };
+
+void complain(const std::string &what)
+{
+    std::fprintf(stderr, "vexhold-replay: %s\n", what.c_str());
+    failed = true;
+}
 
 void log_event(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -49,26 +62,10 @@ void log_event(const char *format, ...)
     va_end(args);
 }
 
-// The per-pass count in force at `update`, from the ticks lines. Passes
-// start at ascending updates, so the lines are read once, in order.
-long ticks_in_force(long update)
-{
-    const auto &lines = options.script.lines;
-    for (; next_ticks_line < lines.size() && lines[next_ticks_line].update <= update;
-         ++next_ticks_line)
-        if (lines[next_ticks_line].kind == script_line::ticks)
-            per_pass = lines[next_ticks_line].per_pass;
-    return per_pass;
-}
-
 // Holds the keys the script names from this update on. A key that goes
 // down also enters the key buffer, as a real keyboard's would.
-void apply_input(long update)
+void apply_keys(unsigned held)
 {
-    const auto &lines = options.script.lines;
-    for (; next_line < lines.size() && lines[next_line].update <= update; ++next_line)
-        if (lines[next_line].kind == script_line::keys)
-            held = lines[next_line].held;
     for (const key_binding &b : bindings) {
         bool down = held & b.bit;
         if (down && !key[b.scancode])
@@ -79,7 +76,7 @@ void apply_input(long update)
 }
 
 // The scripted gamepad: the stick all the way over, the buttons as named.
-pad_state scripted_pad()
+pad_state scripted_pad(unsigned held)
 {
     pad_state pad;
     pad.stick_x = (held & key_bit_pad_left) ? -128 : (held & key_bit_pad_right) ? 128 : 0;
@@ -104,20 +101,62 @@ bool pass_is_idle(long update)
     return true;
 }
 
+// Block checksums of the frame on screen (FNV-1a over each pixel's red,
+// green and blue), so that a difference can be told by where it lies.
+void write_frame_sums(long update)
+{
+    std::fprintf(options.frame_sums, "%ld", update);
+    for (int by = 0; by < 600; by += frame_block)
+        for (int bx = 0; bx < 800; bx += frame_block) {
+            std::uint32_t hash = 2166136261u;
+            for (int y = by; y < by + frame_block; ++y)
+                for (int x = bx; x < bx + frame_block; ++x) {
+                    int c = getpixel(screen, x, y);
+                    for (int channel : {getr32(c), getg32(c), getb32(c)})
+                        hash = (hash ^ static_cast<std::uint32_t>(channel)) * 16777619u;
+                }
+            std::fprintf(options.frame_sums, " %08x", hash);
+        }
+    std::fputc('\n', options.frame_sums);
+}
+
+void keep_frame(long update)
+{
+    if (!options.frames_dir.empty()) {
+        std::string path = options.frames_dir + "/" + std::to_string(update) + ".bmp";
+        if (save_bitmap(path.c_str(), screen, nullptr) != 0)
+            complain(path + ": cannot write the frame");
+    }
+    if (options.frame_sums)
+        write_frame_sums(update);
+}
+
+// What was written must have reached its file.
+void check_written(std::FILE *file, const char *what)
+{
+    if (file && (std::fflush(file) != 0 || std::ferror(file)))
+        complain(std::string(what) + ": cannot write (" + std::strerror(errno) + ")");
+}
+
+[[noreturn]] void stop_replay(const char *why)
+{
+    std::exit(replay_finish(why));
+}
+
 } // namespace
 
 void replay_begin(const replay_options &o)
 {
     options = o;
     updates_run = 0;
-    left_in_pass = -1;
-    next_line = 0;
-    next_ticks_line = 0;
-    per_pass = 1;
-    held = 0;
+    ticks_counted = 0;
+    in_pass = false;
+    position = script_position{};
     next_snap = 0;
     next_idle_line = 0;
     idle_passes_left = 0;
+    live_tracks = 0;
+    failed = false;
 }
 
 void replay_observe_updates(update_observer o)
@@ -130,11 +169,13 @@ long replay_updates_run()
     return updates_run;
 }
 
-void replay_log_end(const char *why)
+int replay_finish(const char *why)
 {
     log_event("%ld end %s\n", updates_run, why);
-    if (options.log)
-        std::fflush(options.log);
+    check_written(options.log, options.log_name.c_str());
+    check_written(options.frame_sums, options.frame_sums_name.c_str());
+    check_written(stdout, "standard output");
+    return failed ? 1 : 0;
 }
 
 void platform_configure(const platform_options &o)
@@ -155,6 +196,7 @@ int platform_install_sound()
 
 const char *platform_install_input_and_timer()
 {
+    ticks_counted = startup_ticks;
     return nullptr;
 }
 
@@ -164,28 +206,38 @@ bool platform_set_mode()
     return screen != nullptr;
 }
 
+// Each pass, the script's count of ticks comes; the pass runs every tick
+// counted, as the game's loop does.
 bool platform_tick_pending()
 {
-    if (left_in_pass < 0 && pass_is_idle(updates_run))
-        return false;
-    if (left_in_pass < 0)
-        left_in_pass = ticks_in_force(updates_run);
-    if (left_in_pass == 0) {
-        left_in_pass = -1;
+    if (!in_pass) {
+        if (pass_is_idle(updates_run))
+            return false;
+        in_pass = true;
+        ticks_counted += script_pass_size_at(options.script, position, updates_run);
+    }
+    if (ticks_counted <= 0) {
+        in_pass = false;
         return false;
     }
+    long end = script_end(options.script);
+    if (end >= 0 && updates_run >= end)
+        stop_replay("recording");
     return true;
 }
 
 void platform_read_input(input_state &input)
 {
-    apply_input(updates_run);
+    unsigned held = script_keys_at(options.script, position, updates_run);
+    apply_keys(held);
     read_allegro_input(input);
-    gamepad_to_input(scripted_pad(), input);
+    gamepad_to_input(scripted_pad(held), input);
 }
 
-// Time is the count of updates: there are no real ticks to drop.
-void platform_discard_ticks() {}
+void platform_discard_ticks()
+{
+    ticks_counted = 0;
+}
 
 // Waiting brings the next tick: the idle passes left before it are skipped.
 void platform_wait_for_tick()
@@ -205,15 +257,12 @@ int platform_stop_status()
 
 void platform_tick_done()
 {
-    --left_in_pass;
+    --ticks_counted;
     if (observer && options.log)
         observer(options.log, updates_run);
     ++updates_run;
-    if (updates_run >= options.limit) {
-        replay_log_end("limit");
-        std::fflush(stdout);
-        std::exit(0);
-    }
+    if (updates_run >= options.limit)
+        stop_replay("limit");
 }
 
 void platform_present(BITMAP *frame)
@@ -226,10 +275,7 @@ void platform_present(BITMAP *frame)
             continue;
         if (line.update >= updates_run)
             break;   // that update has not run yet
-        if (!options.frames_dir.empty()) {
-            std::string path = options.frames_dir + "/" + std::to_string(line.update) + ".bmp";
-            save_bitmap(path.c_str(), screen, nullptr);
-        }
+        keep_frame(line.update);
     }
 }
 
@@ -241,4 +287,19 @@ void platform_scene_entered(const char *name)
 void platform_track_started(int track)
 {
     log_event("%ld music %d\n", updates_run, track);
+    // Two players at once would play two tracks over each other.
+    if (live_tracks > 0)
+        complain("track " + std::to_string(track) + " starts at update " +
+                 std::to_string(updates_run) + " while another still plays");
+    ++live_tracks;
+}
+
+void platform_music_stopped()
+{
+    live_tracks = 0;
+}
+
+int replay_live_tracks()
+{
+    return live_tracks;
 }

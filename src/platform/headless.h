@@ -8,10 +8,16 @@
 #include "platform/platform.h"
 #include "platform/replay_script.h"
 
+// Each snap's frame as checksums of blocks this wide and high, row by row.
+const int frame_block = 200;
+
 struct replay_options {
     replay_script script;
     std::FILE *log = nullptr;   // event log, or null
-    std::string frames_dir;     // where snaps go; empty: none kept
+    std::string log_name;       // its name, for messages
+    std::string frames_dir;     // where snaps go as BMP files; empty: none kept
+    std::FILE *frame_sums = nullptr;   // a line per snap: update, block checksums
+    std::string frame_sums_name;
     long limit = 1000000;       // stop right after update limit - 1
 };
 
@@ -25,5 +31,10 @@ void replay_observe_updates(update_observer observer);
 // Updates run so far over the whole program.
 long replay_updates_run();
 
-// Writes the "end" line for a normal end of the main flow.
-void replay_log_end(const char *why);
+// Writes the "end" line and checks that every output was written: the exit
+// status, 1 when something could not be written or a track started over
+// another (each told on standard error), else 0.
+int replay_finish(const char *why);
+
+// Tracks started and not stopped since: never more than one.
+int replay_live_tracks();

@@ -74,5 +74,8 @@ void platform_scene_entered(const char *name);
 // Told whenever the music switches to a track, silent or not.
 void platform_track_started(int track);
 
+// Told whenever the music stops: no track plays until the next start.
+void platform_music_stopped();
+
 // One line of the play trace (without its newline).
 void platform_trace(const char *line);

@@ -4,9 +4,11 @@
 //   T ticks N    from update T on every pass runs N updates
 //   T idle N     before update T, N passes find no tick due (a loop that
 //                outruns the clock); waiting for a tick ends them at once
+//   T end        the recording ends: update T and later never run
 // Keys: ESC SPACE LEFT RIGHT UP DOWN OTHER (a key with a character) MOUSE
 // (the left button), and a gamepad: PAD_LEFT PAD_RIGHT PAD_UP PAD_DOWN (the
 // stick pushed all the way), PAD_A (the first button), PAD_START, PAD_BACK.
+// Past the last line the last keys stay held and passes keep their size.
 #include "platform/replay_script.h"
 
 #include <cerrno>
@@ -48,12 +50,59 @@ bool fail(std::string &error, int line_number, const std::string &why)
 
 } // namespace
 
+namespace {
+
+// The last line of `kind` at or before `update`, reading on from `next`;
+// null when there is none among the lines read now.
+const script_line *last_up_to(const replay_script &script, std::size_t &next, long update,
+                              script_line::kind_t kind)
+{
+    const script_line *last = nullptr;
+    for (; next < script.lines.size() && script.lines[next].update <= update; ++next)
+        if (script.lines[next].kind == kind)
+            last = &script.lines[next];
+    return last;
+}
+
+} // namespace
+
+unsigned script_keys_at(const replay_script &script, script_position &at, long update)
+{
+    if (const script_line *line = last_up_to(script, at.next_keys, update, script_line::keys))
+        at.held = line->held;
+    return at.held;
+}
+
+long script_pass_size_at(const replay_script &script, script_position &at, long update)
+{
+    if (const script_line *line = last_up_to(script, at.next_ticks, update, script_line::ticks))
+        at.per_pass = line->per_pass;
+    return at.per_pass;
+}
+
+long script_end(const replay_script &script)
+{
+    if (!script.lines.empty() && script.lines.back().kind == script_line::end)
+        return script.lines.back().update;
+    return -1;
+}
+
+std::string script_key_list(unsigned held)
+{
+    std::string list;
+    for (const key_name &k : key_names)
+        if (held & k.bit)
+            list += (list.empty() ? "" : " ") + std::string(k.name);
+    return list.empty() ? "-" : list;
+}
+
 bool parse_replay_script(const std::string &text, replay_script &script, std::string &error)
 {
     std::istringstream in(text);
     std::string raw;
     int line_number = 0;
     long last_update = 0;
+    bool ended = false;
     script.lines.clear();
     while (std::getline(in, raw)) {
         ++line_number;
@@ -61,6 +110,8 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
         std::string first;
         if (!(words >> first))
             continue;
+        if (ended)
+            return fail(error, line_number, "nothing may follow the 'end' line");
         script_line line{};
         line.line_number = line_number;
         if (!read_count(first, line.update))
@@ -73,7 +124,8 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
         for (std::string w; words >> w;)
             rest.push_back(w);
         if (rest.empty())
-            return fail(error, line_number, "a key list, 'snap', 'ticks N' or 'idle N' must follow");
+            return fail(error, line_number,
+                        "a key list, 'snap', 'ticks N', 'idle N' or 'end' must follow");
         if (rest[0] == "snap") {
             if (rest.size() != 1)
                 return fail(error, line_number, "'snap' takes nothing after it");
@@ -86,6 +138,11 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             if (rest.size() != 2 || !read_count(rest[1], line.idle_passes) || line.idle_passes < 1)
                 return fail(error, line_number, "'idle' needs one count of 1 or more");
             line.kind = script_line::idle;
+        } else if (rest[0] == "end") {
+            if (rest.size() != 1)
+                return fail(error, line_number, "'end' takes nothing after it");
+            line.kind = script_line::end;
+            ended = true;
         } else if (rest.size() == 1 && rest[0] == "-") {
             line.kind = script_line::keys;
         } else {

@@ -26,7 +26,7 @@ enum script_key : unsigned {
 };
 
 struct script_line {
-    enum kind_t { keys, snap, ticks, idle } kind;
+    enum kind_t { keys, snap, ticks, idle, end } kind;
     long update;        // the update from which the line holds
     unsigned held = 0;  // keys: the keys held from then on
     long per_pass = 1;  // ticks: updates per pass from then on
@@ -38,6 +38,26 @@ struct replay_script {
     std::vector<script_line> lines;   // in ascending update order
 };
 
+// How far a replay has read its script: the keys held and the pass size in
+// force so far. Updates are asked for in ascending order, so each line is
+// read once.
+struct script_position {
+    std::size_t next_keys = 0, next_ticks = 0;
+    unsigned held = 0;
+    long per_pass = 1;
+};
+
+// The keys held at `update`, and the size of a pass that starts at it.
+unsigned script_keys_at(const replay_script &script, script_position &at, long update);
+long script_pass_size_at(const replay_script &script, script_position &at, long update);
+
+// The update of the end line: none of it or after it runs. -1 without one.
+long script_end(const replay_script &script);
+
 // Parses a script. On a malformed line returns false and sets `error` to a
 // message that names the line number.
 bool parse_replay_script(const std::string &text, replay_script &script, std::string &error);
+
+// The key list of a keys line for `held`: the names in the order above, or
+// '-' for none.
+std::string script_key_list(unsigned held);

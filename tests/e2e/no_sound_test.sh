@@ -36,9 +36,11 @@ count=$(cat "$e2e_tmp/trace" "$e2e_tmp/stderr" | grep -c "$message" || true)
 pass "no sound device, no xmessage: told once on stdout, game plays on"
 
 # 2. With xmessage, as on a desktop: a dialog, and the game waits for its OK.
+# xmessage comes with x11-utils, which the tests install; without it the
+# dialog case cannot happen, and ctest reports the test as skipped (77).
 if ! command -v xmessage >/dev/null; then
     echo "skip: xmessage is not installed, the dialog case cannot happen here"
-    exit 0
+    exit 77
 fi
 start_game "$home"
 wait_until 60 dialog_shown || fail "no dialog about the sound system"

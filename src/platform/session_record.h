@@ -1,0 +1,36 @@
+// A session's input written as a replay script while the player plays
+// (--record), and a recording played back on the real display (--play).
+// The game's platform calls these from its tick and input hooks; they touch
+// no library, so the tests drive them headless too.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+// Opens the recording and reads the playback that the options name, before
+// anything else starts. An unwritable recording ends the program with a
+// message and status 1; a damaged playback with a message naming the line
+// and status 2, as vexhold-replay does. `request_stop` is how the playback
+// ends the game: at the recording's end, or on a real Esc.
+void session_configure(const platform_options &options, void (*request_stop)(int status));
+
+// Should the pass run one more update, `ticks_counted` real ticks waiting?
+// Plain or recording: while a tick waits. Playing: a pass of the recorded
+// size starts once that many ticks have come, and runs exactly that size.
+bool session_tick_pending(int ticks_counted);
+
+// After each update.
+void session_tick_done();
+
+// The input just read from the keyboard and mouse: kept in the recording,
+// or, when playing, replaced by the recording's.
+void session_input(input_state &input);
+
+// A scene or music change, kept in the recording as a comment in the form
+// of vexhold-replay's log ("# 121 scene menu").
+void session_note(const std::string &event);
+
+// Writes what is pending and the end line and closes the recording; runs at
+// exit by itself. Nothing happens without a recording.
+void session_close();
