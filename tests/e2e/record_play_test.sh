@@ -94,6 +94,13 @@ awk -v t="$took" -v n="$updates" 'BEGIN { exit !(t >= n / 60 - 0.5) }' ||
     fail "--play ran $updates updates in $took s, faster than 60 a second"
 pass "--play: the same trace and the same input, $updates updates in $took s"
 
+# ---- the same input with --low-power: the same updates, the same trace ---
+start_vexhold --play "$rec" --low-power
+wait_for_exit 120
+[ "$game_status" -eq 0 ] || fail "--play --low-power ended with status $game_status"
+cmp "$e2e_tmp/live.trace" "$e2e_tmp/trace" || fail "--low-power printed another trace"
+pass "--play --low-power: the same trace"
+
 # ---- a real Esc ends a playback ----------------------------------------
 start_vexhold --play "$rec"
 wait_until 60 trace_at_least 30 || fail "--play never reached the run"
