@@ -36,6 +36,7 @@ struct stdout_into_pipe {
         if (read_end >= 0)
             close(read_end);
         trace_set_nonblocking(false);
+        std::signal(SIGPIPE, SIG_DFL);   // non-blocking mode ignored it
     }
     std::string drain()
     {
@@ -127,7 +128,6 @@ TEST(trace_output, a_reader_that_left_ends_the_trace_not_the_process)
     trace_report_dropped();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "vexhold: 3 trace lines not written: standard output was closed\n");
-    std::signal(SIGPIPE, SIG_DFL);
 }
 
 TEST(trace_output, quiet_writes_nothing_and_drops_nothing)
