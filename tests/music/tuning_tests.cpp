@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +46,8 @@ int strongest_offset_cents(const std::vector<int16_t>& samples, size_t first, si
 }
 
 TEST(instrument_tuning, every_melodic_instrument_plays_a3_at_220_hz) {
-    const fs::path dir = fs::temp_directory_path() / "vexhold-music-tuning";
+    // A folder of this run's own: runs side by side must not share files.
+    const fs::path dir = fs::temp_directory_path() / ("vexhold-music-tuning-" + std::to_string(getpid()));
     fs::create_directories(dir);
     int checked = 0;
     for (const auto& instrument : xmgen::parse_instruments(instrument_file.string())) {
