@@ -70,6 +70,11 @@ for size in 800x600 1920x1080 3840x2160; do
     DISPLAY=":$scaled_display" ./bench/vexhold-present-bench --passes "${PRESENT_PASSES:-200}" \
         --rounds "${PRESENT_ROUNDS:-21}" 2>&1 >/dev/null | grep -v '^ALSA lib' |
         sed "s/^/$size /" | tee -a "$work/present.txt"
+    if [ "$size" = 1920x1080 ]; then
+        echo "== CPU of the game and the X server, full screen scaled to $size"
+        DISPLAY=":$scaled_display" XVFB_PID=$scaled_pid python3 "$here/measure.py" cpu 2>&1 |
+            grep -v '^ALSA lib' | grep -v bare_idle
+    fi
     kill "$scaled_pid" 2>/dev/null || true
     wait "$scaled_pid" 2>/dev/null || true
 done
