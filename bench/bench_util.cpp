@@ -54,3 +54,11 @@ bool read_passes_and_rounds(int argc, char **argv, long &passes, int &rounds)
     }
     return passes >= 1 && rounds >= 1;
 }
+
+double seconds_for_passes(const std::function<void()> &pass, long n)
+{
+    std::int64_t start = monotonic_ns();
+    for (long i = 0; i < n; ++i)
+        pass();
+    return double(monotonic_ns() - start) / 1e9;
+}

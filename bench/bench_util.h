@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // CLOCK_MONOTONIC in nanoseconds: the same clock bench/run.sh's launcher
@@ -14,6 +15,9 @@ long proc_status_kb(const char *field);
 // The 800x600 mode the way the game asks for it: full screen, else a window.
 // Returns false when neither can be set.
 bool set_game_mode();
+
+// Wall seconds that n runs of `pass` take.
+double seconds_for_passes(const std::function<void()> &pass, long n);
 
 // The middle value (of a copy).
 double median(std::vector<double> v);

@@ -18,6 +18,7 @@
 #include <allegro.h>
 
 #include "bench_util.h"
+#include "play_walk.h"
 #include "level/level_build.h"
 #include "level/play_scene.h"
 #include "level/player.h"
@@ -26,17 +27,9 @@
 
 namespace {
 
-long update_count = 0;
-
-// Walks right then left, 100 updates each, near the start: ground the
-// recorded routes cross without jumping, so the run never ends.
 void play_pass()
 {
-    bool right = (update_count / 100) % 2 == 0;
-    input.right = right;
-    input.left = !right;
-    play_scene.update();
-    ++update_count;
+    play_walk_update();
     play_scene.draw();
     blit(back_buffer, screen, 0, 0, 0, 0, 800, 600);
 }
@@ -51,11 +44,7 @@ void bare_pass()
 // Passes per second of `pass` over n passes.
 double rate(const std::function<void()> &pass, long n)
 {
-    std::int64_t start = monotonic_ns();
-    for (long i = 0; i < n; ++i)
-        pass();
-    std::int64_t took = monotonic_ns() - start;
-    return n * 1e9 / double(took);
+    return n / seconds_for_passes(pass, n);
 }
 
 } // namespace

@@ -18,15 +18,13 @@
 #include <xalleg.h>
 
 #include "bench_util.h"
+#include "play_walk.h"
 #include "game/init_game.h"
 #include "level/play_scene.h"
 #include "platform/platform.h"
-#include "shell/input.h"
 #include "shell/resources.h"
 
 namespace {
-
-long update_count = 0;
 
 void sync_display()
 {
@@ -37,30 +35,24 @@ void sync_display()
 
 void play_pass()
 {
-    bool right = (update_count / 100) % 2 == 0;
-    input.right = right;
-    input.left = !right;
-    play_scene.update();
-    ++update_count;
+    play_walk_update();
     play_scene.draw();
     platform_present(back_buffer);
     sync_display();
 }
 
 BITMAP *frames[2];   // the level, and the level with every row changed
+long redraws = 0;
 
 void redraw_pass()
 {
-    platform_present(frames[update_count++ % 2]);
+    platform_present(frames[redraws++ % 2]);
     sync_display();
 }
 
 double microseconds_per_pass(const std::function<void()> &pass, long n)
 {
-    std::int64_t start = monotonic_ns();
-    for (long i = 0; i < n; ++i)
-        pass();
-    return double(monotonic_ns() - start) / 1e3 / double(n);
+    return seconds_for_passes(pass, n) * 1e6 / double(n);
 }
 
 double median_of_rounds(const std::function<void()> &pass, long passes, int rounds)

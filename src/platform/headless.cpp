@@ -27,7 +27,6 @@ long ticks_counted = 0;     // ticks come and not yet run, as the timer's counte
 bool in_pass = false;
 script_position position;
 std::size_t next_snap = 0;  // index into the snap lines
-std::size_t next_idle_line = 0;   // first idle line not yet counted
 long idle_passes_left = 0;        // passes that find no tick before the next update
 update_observer observer = nullptr;
 int live_tracks = 0;        // tracks started and not stopped since
@@ -90,11 +89,7 @@ pad_state scripted_pad(unsigned held)
 // True when the pass about to start finds no tick due (an idle line).
 bool pass_is_idle(long update)
 {
-    const auto &lines = options.script.lines;
-    for (; next_idle_line < lines.size() && lines[next_idle_line].update <= update;
-         ++next_idle_line)
-        if (lines[next_idle_line].kind == script_line::idle)
-            idle_passes_left += lines[next_idle_line].idle_passes;
+    idle_passes_left += script_idle_passes_up_to(options.script, position, update);
     if (idle_passes_left == 0)
         return false;
     --idle_passes_left;
@@ -153,7 +148,6 @@ void replay_begin(const replay_options &o)
     in_pass = false;
     position = script_position{};
     next_snap = 0;
-    next_idle_line = 0;
     idle_passes_left = 0;
     live_tracks = 0;
     failed = false;

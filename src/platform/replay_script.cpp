@@ -80,6 +80,16 @@ long script_pass_size_at(const replay_script &script, script_position &at, long 
     return at.per_pass;
 }
 
+long script_idle_passes_up_to(const replay_script &script, script_position &at, long update)
+{
+    long passes = 0;
+    for (; at.next_idle < script.lines.size() && script.lines[at.next_idle].update <= update;
+         ++at.next_idle)
+        if (script.lines[at.next_idle].kind == script_line::idle)
+            passes += script.lines[at.next_idle].idle_passes;
+    return passes;
+}
+
 long script_end(const replay_script &script)
 {
     if (!script.lines.empty() && script.lines.back().kind == script_line::end)

@@ -42,7 +42,7 @@ struct replay_script {
 // force so far. Updates are asked for in ascending order, so each line is
 // read once.
 struct script_position {
-    std::size_t next_keys = 0, next_ticks = 0;
+    std::size_t next_keys = 0, next_ticks = 0, next_idle = 0;
     unsigned held = 0;
     long per_pass = 1;
 };
@@ -50,6 +50,9 @@ struct script_position {
 // The keys held at `update`, and the size of a pass that starts at it.
 unsigned script_keys_at(const replay_script &script, script_position &at, long update);
 long script_pass_size_at(const replay_script &script, script_position &at, long update);
+
+// The idle passes that the idle lines read up to `update` add, each line once.
+long script_idle_passes_up_to(const replay_script &script, script_position &at, long update);
 
 // The update of the end line: none of it or after it runs. -1 without one.
 long script_end(const replay_script &script);
