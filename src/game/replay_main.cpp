@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include "game/main_flow.h"
 #include "level/play_scene.h"
 #include "level/player.h"
+#include "platform/file_bytes.h"
 #include "platform/headless.h"
 #include "shell/scene.h"
 
@@ -41,6 +40,7 @@ void log_player(std::FILE *log, long update)
 
 int main(int argc, char **argv)
 {
+    keep_standard_streams_open();
     replay_options options;
     const char *script_path = nullptr;
     const char *log_path = nullptr;
@@ -67,13 +67,8 @@ int main(int argc, char **argv)
     if (!script_path)
         refuse(usage);
 
-    std::ifstream in(script_path);
-    if (!in)
-        refuse(std::string(script_path) + ": cannot read");
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    if (!parse_replay_script(text.str(), options.script, error))
+    if (!read_replay_script(script_path, options.script, error))
         refuse(std::string(script_path) + ": " + error);
 
     if (!options.frames_dir.empty() && access(options.frames_dir.c_str(), W_OK | X_OK) != 0)

@@ -5,8 +5,20 @@
 #include <cstddef>
 #include <vector>
 
-// The whole file; false when it cannot be opened.
-bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes);
+// Bigger than any picture or module the game could use (a 4096x4096 BMP of
+// 32 bits is 64 MiB).
+const std::size_t max_asset_bytes = std::size_t{128} << 20;
+
+// The whole file; false when it cannot be opened or read, is not a regular
+// file (a FIFO, a device, a folder: never waited on) or holds more than
+// `max_size` bytes. `why`, when given, says which in a few words
+// (the system's message when opening or reading failed).
+bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes,
+                     std::size_t max_size = max_asset_bytes, const char **why = nullptr);
+
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed. Call
+// first thing in main, before anything opens a file.
+void keep_standard_streams_open();
 
 struct byte_reader {
     const unsigned char *data;

@@ -28,6 +28,7 @@ bool in_pass = false;
 script_position position;
 std::size_t next_snap = 0;  // index into the snap lines
 long idle_passes_left = 0;        // passes that find no tick before the next update
+long idle_passes_run = 0;
 update_observer observer = nullptr;
 int live_tracks = 0;        // tracks started and not stopped since
 bool failed = false;        // something asked of the replay went wrong
@@ -86,13 +87,23 @@ pad_state scripted_pad(unsigned held)
     return pad;
 }
 
+[[noreturn]] void stop_replay(const char *why)
+{
+    std::exit(replay_finish(why));
+}
+
 // True when the pass about to start finds no tick due (an idle line).
 bool pass_is_idle(long update)
 {
     idle_passes_left += script_idle_passes_up_to(options.script, position, update);
     if (idle_passes_left == 0)
         return false;
+    // --limit bounds the passes without an update too: idle lines alone
+    // could otherwise keep a replay busy for ages.
+    if (idle_passes_run >= options.limit)
+        stop_replay("limit");
     --idle_passes_left;
+    ++idle_passes_run;
     return true;
 }
 
@@ -133,11 +144,6 @@ void check_written(std::FILE *file, const char *what)
         complain(std::string(what) + ": cannot write (" + std::strerror(errno) + ")");
 }
 
-[[noreturn]] void stop_replay(const char *why)
-{
-    std::exit(replay_finish(why));
-}
-
 } // namespace
 
 void replay_begin(const replay_options &o)
@@ -149,6 +155,7 @@ void replay_begin(const replay_options &o)
     position = script_position{};
     next_snap = 0;
     idle_passes_left = 0;
+    idle_passes_run = 0;
     live_tracks = 0;
     failed = false;
 }

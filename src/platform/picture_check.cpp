@@ -116,8 +116,9 @@ const char *picture_bytes_problem(const unsigned char *data, std::size_t size, b
 const char *picture_file_problem(const char *path)
 {
     std::vector<unsigned char> bytes;
-    if (!read_file_bytes(path, bytes))
-        return "cannot be opened";
+    const char *why = nullptr;
+    if (!read_file_bytes(path, bytes, max_asset_bytes, &why))
+        return why;
     std::size_t n = std::strlen(path);
     bool pcx = n >= 4 && (std::strcmp(path + n - 4, ".pcx") == 0 ||
                           std::strcmp(path + n - 4, ".PCX") == 0);

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/file_bytes.h"
+
 namespace {
 
 struct key_name {
@@ -30,6 +32,10 @@ const key_name key_names[] = {
     {"PAD_A", key_bit_pad_a},       {"PAD_START", key_bit_pad_start},
     {"PAD_BACK", key_bit_pad_back},
 };
+
+// More passes or updates than any session could have (years of ticks): a
+// larger count is damage, and the sums of counts stay far from overflow.
+const long max_count = 1000000000;
 
 // A whole non-negative decimal number, nothing else.
 bool read_count(const std::string &word, long &value)
@@ -140,14 +146,15 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             if (rest.size() != 1)
                 return fail(error, line_number, "'snap' takes nothing after it");
             line.kind = script_line::snap;
-        } else if (rest[0] == "ticks") {
-            if (rest.size() != 2 || !read_count(rest[1], line.per_pass) || line.per_pass < 1)
-                return fail(error, line_number, "'ticks' needs one count of 1 or more");
-            line.kind = script_line::ticks;
-        } else if (rest[0] == "idle") {
-            if (rest.size() != 2 || !read_count(rest[1], line.idle_passes) || line.idle_passes < 1)
-                return fail(error, line_number, "'idle' needs one count of 1 or more");
-            line.kind = script_line::idle;
+        } else if (rest[0] == "ticks" || rest[0] == "idle") {
+            bool ticks = rest[0] == "ticks";
+            long &count = ticks ? line.per_pass : line.idle_passes;
+            if (rest.size() != 2 || !read_count(rest[1], count) || count < 1)
+                return fail(error, line_number, "'" + rest[0] + "' needs one count of 1 or more");
+            if (count > max_count)
+                return fail(error, line_number,
+                            "'" + rest[0] + "' count over " + std::to_string(max_count));
+            line.kind = ticks ? script_line::ticks : script_line::idle;
         } else if (rest[0] == "end") {
             if (rest.size() != 1)
                 return fail(error, line_number, "'end' takes nothing after it");
@@ -171,6 +178,24 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             }
         }
         script.lines.push_back(line);
+    }
+    return true;
+}
+
+bool read_replay_script(const char *path, replay_script &script, std::string &error)
+{
+    std::vector<unsigned char> bytes;
+    const char *why = nullptr;
+    if (!read_file_bytes(path, bytes, max_script_bytes, &why)) {
+        error = std::string("cannot read it (") + why + ")";
+        return false;
+    }
+    if (!parse_replay_script(std::string(bytes.begin(), bytes.end()), script, error))
+        return false;
+    // An empty file (or /dev/null's copy) would run with no input at all.
+    if (script.lines.empty()) {
+        error = "holds no line of input: not a script or recording";
+        return false;
     }
     return true;
 }

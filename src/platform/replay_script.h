@@ -61,6 +61,16 @@ long script_end(const replay_script &script);
 // message that names the line number.
 bool parse_replay_script(const std::string &text, replay_script &script, std::string &error);
 
+// Larger than any recording of a real session could be (a line per update
+// for days on end).
+const std::size_t max_script_bytes = std::size_t{16} << 20;
+
+// Reads and parses the script file at `path`. A file that is not regular (a
+// folder, a FIFO, a device), larger than max_script_bytes, damaged, or
+// without a single command line is refused: false, and `error` says why
+// (naming the line where one is to blame).
+bool read_replay_script(const char *path, replay_script &script, std::string &error);
+
 // The key list of a keys line for `held`: the names in the order above, or
 // '-' for none.
 std::string script_key_list(unsigned held);

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/replay_script.h"
 
@@ -22,14 +25,16 @@ bool in_pass = false;
 long pass_updates = 0;       // updates run in the pass under way
 
 // Recording.
-std::FILE *record_file = nullptr;
+int record_fd = -1;          // -1: not recording (any more)
 std::string record_path;
 std::string pending;         // lines not yet written
+off_t record_size = 0;       // bytes written whole: the lines of every pass so far
+long recorded_updates = 0;   // the updates those lines cover
 std::size_t pass_lines = 0;  // where the lines of the pass under way begin
 long recorded_pass_size = 1; // what a replay assumes until told
 unsigned recorded_keys = 0;  // a replay starts with no key held
 bool recorded_buffered = false;
-bool write_failed = false;
+bool record_failed = false;  // a write failed: the file ends where it went wrong
 
 // Playback.
 bool playing = false;
@@ -60,18 +65,50 @@ unsigned bits_of(const input_state &input)
     return bits;
 }
 
+bool write_all(const std::string &bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        ssize_t n = write(record_fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A write failed (a full disk): what went before stays a valid recording,
+// with an end line where there is room for one, and nothing more is written,
+// so the file never has a hole that would replay into another game.
+void stop_recording(int error)
+{
+    std::fprintf(stderr,
+                 "vexhold: %s: cannot write the recording (%s): it ends before update %ld, "
+                 "the rest of this game is not recorded\n",
+                 record_path.c_str(), std::strerror(error), recorded_updates);
+    // Back to the last whole pass, then an end line where it fits; a piece
+    // of one is cut off again.
+    bool whole = ftruncate(record_fd, record_size) == 0;
+    if (whole && !write_all(std::to_string(recorded_updates) + " end\n"))
+        whole = ftruncate(record_fd, record_size) == 0;
+    close(record_fd);
+    record_fd = -1;
+    record_failed = true;
+    pending.clear();
+}
+
 void write_pending()
 {
-    if (!record_file || pending.empty())
+    if (record_fd < 0 || pending.empty())
         return;
-    bool ok = std::fwrite(pending.data(), 1, pending.size(), record_file) == pending.size() &&
-              std::fflush(record_file) == 0;
-    pending.clear();
-    if (!ok && !write_failed) {
-        write_failed = true;
-        std::fprintf(stderr, "vexhold: %s: cannot write the recording (%s)\n",
-                     record_path.c_str(), std::strerror(errno));
+    if (!write_all(pending)) {
+        stop_recording(errno);
+        return;
     }
+    record_size += static_cast<off_t>(pending.size());
+    recorded_updates = updates;
+    pending.clear();
 }
 
 void begin_pass()
@@ -88,7 +125,7 @@ void begin_pass()
 void end_pass()
 {
     in_pass = false;
-    if (!record_file)
+    if (record_fd < 0)
         return;
     if (pass_updates != recorded_pass_size) {
         long first = updates - pass_updates;
@@ -115,20 +152,24 @@ bool playback_pass_ready(int ticks_counted)
            ticks_counted >= script_pass_size_at(playback, play_at, updates);
 }
 
+[[noreturn]] void refuse(const std::string &path, const char *why, int status)
+{
+    std::fprintf(stderr, "vexhold: %s: %s\n", path.c_str(), why);
+    std::exit(status);
+}
+
+dev_t playback_device = 0;
+ino_t playback_inode = 0;
+
 void read_playback(const std::string &path)
 {
-    std::ifstream in(path);
     std::string error;
-    if (!in) {
-        error = "cannot read it";
-    } else {
-        std::stringstream text;
-        text << in.rdbuf();
-        parse_replay_script(text.str(), playback, error);
-    }
-    if (!error.empty()) {
-        std::fprintf(stderr, "vexhold: %s: %s\n", path.c_str(), error.c_str());
-        std::exit(2);
+    if (!read_replay_script(path.c_str(), playback, error))
+        refuse(path, error.c_str(), 2);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        playback_device = st.st_dev;
+        playback_inode = st.st_ino;
     }
     playing = true;
 }
@@ -136,15 +177,39 @@ void read_playback(const std::string &path)
 void open_recording(const std::string &path)
 {
     record_path = path;
-    record_file = std::fopen(path.c_str(), "w");
-    if (!record_file) {
-        std::fprintf(stderr, "vexhold: %s: cannot write the recording (%s)\n", path.c_str(),
-                     std::strerror(errno));
-        std::exit(1);
+    // Not truncated on opening: the file may be the playback or another
+    // game's recording, which are found out first. O_NONBLOCK: a FIFO
+    // without a reader would wait for one forever.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd < 0 && errno == ENXIO)
+        refuse(path, "cannot write the recording (not a regular file)", 1);
+    if (fd < 0) {
+        std::string why = std::string("cannot write the recording (") + std::strerror(errno) + ")";
+        refuse(path, why.c_str(), 1);
     }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        refuse(path, "cannot write the recording (not a regular file)", 1);
+    if (playing && st.st_dev == playback_device && st.st_ino == playback_inode)
+        refuse(path, "cannot record into the recording being played", 2);
+    // The lock lasts as long as this process holds the file open.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        refuse(path, "cannot write the recording (another game is recording into it)", 1);
+    if (ftruncate(fd, 0) != 0) {
+        std::string why = std::string("cannot write the recording (") + std::strerror(errno) + ")";
+        refuse(path, why.c_str(), 1);
+    }
+    record_fd = fd;
+    record_size = 0;
+    recorded_updates = 0;
     pending = "# vexhold " VEXHOLD_VERSION " recording: vexhold-replay FILE or vexhold --play FILE\n"
               "# plays it again; '#' lines tell what the game did.\n";
-    write_pending();
+    if (!write_all(pending)) {
+        std::string why = std::string("cannot write the recording (") + std::strerror(errno) + ")";
+        refuse(path, why.c_str(), 1);
+    }
+    record_size = static_cast<off_t>(pending.size());
+    pending.clear();
     static bool closes_at_exit = false;
     if (!closes_at_exit)
         std::atexit(session_close);
@@ -166,7 +231,7 @@ void session_configure(const platform_options &options, void (*request_stop)(int
     recorded_pass_size = 1;
     recorded_keys = 0;
     recorded_buffered = false;
-    write_failed = false;
+    record_failed = false;
     pending.clear();
     // The playback first: it may be the very file being recorded.
     if (!options.play_path.empty())
@@ -207,7 +272,7 @@ void session_input(input_state &input)
         play_buffered = play_buffered || (held & ~key_bit_mouse);
         input.any_key = play_buffered;
     }
-    if (!record_file)
+    if (record_fd < 0)
         return;
     unsigned bits = bits_of(input);
     // The library marks a key down a moment before it enters the buffer;
@@ -228,20 +293,29 @@ void session_input(input_state &input)
 
 void session_note(const std::string &event)
 {
-    if (record_file)
+    if (record_fd >= 0)
         pending += "# " + std::to_string(updates) + " " + event + "\n";
 }
 
 void session_close()
 {
-    if (!record_file)
+    if (record_fd < 0)
         return;
     if (in_pass)
         end_pass();
     pending += std::to_string(updates) + " end\n";
     write_pending();
-    if (std::fclose(record_file) != 0 && !write_failed)
+    if (record_fd < 0)
+        return;   // stop_recording closed it
+    if (close(record_fd) != 0) {
+        record_failed = true;
         std::fprintf(stderr, "vexhold: %s: cannot write the recording (%s)\n",
                      record_path.c_str(), std::strerror(errno));
-    record_file = nullptr;
+    }
+    record_fd = -1;
+}
+
+bool session_record_failed()
+{
+    return record_failed;
 }

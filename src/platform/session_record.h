@@ -9,10 +9,12 @@
 #include "platform/platform.h"
 
 // Opens the recording and reads the playback that the options name, before
-// anything else starts. An unwritable recording ends the program with a
-// message and status 1; a damaged playback with a message naming the line
-// and status 2, as vexhold-replay does. `request_stop` is how the playback
-// ends the game: at the recording's end, or on a real Esc.
+// anything else starts. An unwritable recording (also: not a regular file,
+// or one another game is recording into: a lock says so) ends the program
+// with a message and status 1; a damaged, empty or oversized playback, or a
+// recording into the very file played, with a message and status 2, as
+// vexhold-replay does. `request_stop` is how the playback ends the game: at
+// the recording's end, or on a real Esc.
 void session_configure(const platform_options &options, void (*request_stop)(int status));
 
 // Should the pass run one more update, `ticks_counted` real ticks waiting?
@@ -31,6 +33,12 @@ void session_input(input_state &input);
 // of vexhold-replay's log ("# 121 scene menu").
 void session_note(const std::string &event);
 
-// Writes what is pending and the end line and closes the recording; runs at
-// exit by itself. Nothing happens without a recording.
+// Finishes the recording now: writes what is pending and the end line,
+// and closes it. Runs at exit by itself; safe to call again (nothing more
+// happens), and nothing happens without a recording.
 void session_close();
+
+// True once a write of the recording failed. It is told on standard error
+// at once; the file keeps every whole pass before it and ends there (with
+// an end line where there was room), and nothing more is recorded.
+bool session_record_failed();

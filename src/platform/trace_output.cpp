@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -20,12 +22,38 @@ bool nonblocking = false;
 bool reader_gone = false;     // the pipe's reader left (or stdout cannot be written)
 long dropped = 0;
 std::string unwritten;        // the tail of a line a short write left behind
+// Into a pipe the trace writes through a description of its own opened
+// with O_NONBLOCK (the shared one stays as the caller made it): a write
+// then goes where the pipe has room, even into a one-page pipe that poll
+// calls full as soon as a line is in it.
+int own_pipe_fd = -1;
+
+int trace_fd()
+{
+    return own_pipe_fd >= 0 ? own_pipe_fd : STDOUT_FILENO;
+}
+
+void open_own_pipe()
+{
+    struct stat st;
+    if (own_pipe_fd < 0 && fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode))
+        own_pipe_fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+void close_own_pipe()
+{
+    if (own_pipe_fd >= 0)
+        close(own_pipe_fd);
+    own_pipe_fd = -1;
+}
 
 // True when fd 1 takes at least one more line without waiting. A pipe
 // reports room for a whole page, more than any trace line; only this
 // process writes into it, so the room cannot shrink before the write.
 bool room_on_stdout()
 {
+    if (own_pipe_fd >= 0)
+        return true;   // a write that finds no room says EAGAIN
     pollfd p{STDOUT_FILENO, POLLOUT, 0};
     // An error or hang-up also answers: the write then says what it is.
     return poll(&p, 1, 0) == 1 && p.revents != 0;
@@ -37,7 +65,7 @@ bool write_unwritten()
     while (!unwritten.empty()) {
         if (!room_on_stdout())
             return false;
-        ssize_t n = write(STDOUT_FILENO, unwritten.data(), unwritten.size());
+        ssize_t n = write(trace_fd(), unwritten.data(), unwritten.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -86,8 +114,10 @@ void trace_set_nonblocking(bool on)
 {
     static bool report_registered = false;
     nonblocking = on;
+    close_own_pipe();
     if (!on)
         return;
+    open_own_pipe();
     // Writing to a pipe nobody reads any more reports EPIPE instead of
     // killing the game.
     std::signal(SIGPIPE, SIG_IGN);
