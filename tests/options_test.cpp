@@ -66,6 +66,13 @@ TEST(options, each_option_sets_its_setting)
     EXPECT_EQ(o.play_path, "p.script");
     EXPECT_EQ(p.options.data_dir, "/usr/share/games/vexhold");
     EXPECT_FALSE(parse({"--window", "--fullscreen"}).options.platform.window);
+    // Both ends of the scale's range are taken.
+    for (int scale : {1, 8}) {
+        std::string n = std::to_string(scale);
+        parsed edge = parse({"--scale", n.c_str()});
+        EXPECT_EQ(edge.result, options_result::run) << n << ": " << edge.err;
+        EXPECT_EQ(edge.options.platform.scale, scale);
+    }
 }
 
 TEST(options, unknown_arguments_are_named_and_ignored)

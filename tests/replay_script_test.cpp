@@ -52,6 +52,9 @@ TEST(replay_script, malformed_lines_are_refused_with_their_number)
         {"0 ticks 0\n", "line 1: 'ticks' needs one count of 1 or more"},
         {"0 ticks\n", "line 1: 'ticks' needs one count of 1 or more"},
         {"0 ticks 2 3\n", "line 1: 'ticks' needs one count of 1 or more"},
+        {"0 idle 2 extra\n", "line 1: 'idle' needs one count of 1 or more"},
+        {"0 ticks 1000000001\n", "line 1: 'ticks' count over 1000000000"},
+        {"0 idle 999999999999\n", "line 1: 'idle' count over 1000000000"},
         {"0 snap now\n", "line 1: 'snap' takes nothing after it"},
         {"0 - LEFT\n", "line 1: unknown key '-'"},
     };

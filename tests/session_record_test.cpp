@@ -4,11 +4,15 @@
 // --play's.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/headless.h"
 #include "platform/session_record.h"
@@ -87,6 +91,14 @@ std::vector<std::string> record_live_session(const std::string &path)
     return read;
 }
 
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The replay side: a scene that notes what each update read and the size
 // of each pass.
 std::vector<std::string> replay_read;
@@ -105,26 +117,36 @@ void note_draw()
 }
 const scene noting = {"noting", [] {}, [] { return false; }, note_update, note_draw};
 
+void replay_script_run(const replay_options &options)
+{
+    headless_setup();
+    release_all_input();
+    replay_begin(options);
+    updates_this_pass = 0;
+}
+
 TEST(session_record, replay_gives_back_the_passes_and_the_input_read)
 {
     std::string path = temp_path("session.script");
     std::vector<std::string> live_read = record_live_session(path);
     EXPECT_EQ(live_read[3], "Sk") << "a key down is in the key buffer for the game too";
 
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text = file_text(path);
     replay_options options;
     std::string error;
-    ASSERT_TRUE(parse_replay_script(text.str(), options.script, error)) << error;
-    EXPECT_NE(text.str().find("# 12 scene fake\n12 end\n"), std::string::npos) << text.str();
+    ASSERT_TRUE(parse_replay_script(text, options.script, error)) << error;
+    EXPECT_NE(text.find("# 12 scene fake\n12 end\n"), std::string::npos) << text;
+    // The key buffer filled with Space at update 3: the key alone (7, 11)
+    // is no change for a replay, so OTHER is never written after it.
+    std::string key_lines;
+    for (const script_line &line : options.script.lines)
+        if (line.kind == script_line::keys)
+            key_lines += std::to_string(line.update) + " " + script_key_list(line.held) + "; ";
+    EXPECT_EQ(key_lines, "2 MOUSE; 3 SPACE; 5 RIGHT; 6 SPACE RIGHT; 7 -; 8 ESC; 9 RIGHT; 11 -; ");
 
-    headless_setup();
-    release_all_input();
-    replay_begin(options);
     replay_read.clear();
     replay_passes.clear();
-    updates_this_pass = 0;
+    replay_script_run(options);
     while (replay_read.size() < live_read.size())
         scene_pass(noting);
     EXPECT_EQ(replay_passes, (std::vector<int>{2, 1, 3, 1, 4, 1}));
@@ -180,6 +202,81 @@ TEST(session_record, a_real_esc_ends_the_playback)
     EXPECT_EQ(stop_status, 0);
     EXPECT_FALSE(in.esc) << "the game reads the recording, not the keyboard";
     session_configure(platform_options{}, note_stop);
+}
+
+// A disk that fills up mid-game (a file size limit here): the recording
+// stops at the first failed write, says so once, and what it keeps is the
+// session's beginning, ended cleanly, never a file with a hole.
+TEST(session_record, a_failed_write_leaves_a_valid_beginning_of_the_session)
+{
+    std::string path = temp_path("full.script");
+    std::vector<std::string> live_read = record_live_session(path);
+    std::string whole = file_text(path);
+    std::size_t header = whole.find("0 ticks");
+    ASSERT_NE(header, std::string::npos) << whole;
+
+    std::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails with EFBIG instead
+    rlimit unlimited;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    // Room for: nothing after the header, part of a pass, all but the end line.
+    for (std::size_t room : {header, header + 20, whole.size() - 3}) {
+        rlimit small = unlimited;
+        small.rlim_cur = room;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        // Standard error into a pipe: a captured file would be held to the limit too.
+        int told_pipe[2];
+        ASSERT_EQ(pipe(told_pipe), 0);
+        std::fflush(stderr);
+        int saved_stderr = dup(2);
+        dup2(told_pipe[1], 2);
+        close(told_pipe[1]);
+        record_live_session(path);
+        dup2(saved_stderr, 2);
+        close(saved_stderr);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        char buf[4096];
+        ssize_t n = read(told_pipe[0], buf, sizeof buf);
+        close(told_pipe[0]);
+        std::string told(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        EXPECT_TRUE(session_record_failed()) << room;
+        EXPECT_NE(told.find(path + ": cannot write the recording (File too large): it ends "
+                                   "before update "),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << "told once: " << told;
+
+        // Whole lines of the full recording, then an end line where it fitted.
+        std::string kept = file_text(path);
+        std::size_t end_line = kept.rfind(" end\n");
+        std::string body = kept;
+        long end = -1;
+        if (end_line != std::string::npos) {
+            std::size_t start = kept.rfind('\n', end_line) + 1;
+            end = std::stol(kept.substr(start));
+            body = kept.substr(0, start);
+        }
+        EXPECT_EQ(whole.compare(0, body.size(), body), 0) << room << ":\n" << kept;
+        EXPECT_EQ(body.back(), '\n') << room;
+        replay_options options;
+        std::string error;
+        ASSERT_TRUE(parse_replay_script(kept, options.script, error)) << error;
+        if (room == whole.size() - 3) {
+            EXPECT_EQ(end, 12) << "room for the end line: " << kept;
+        }
+        // Its replay reads what the game read, up to where it ends.
+        if (end > 0) {
+            replay_read.clear();
+            replay_passes.clear();
+            replay_script_run(options);
+            while (static_cast<long>(replay_read.size()) < end)
+                scene_pass(noting);
+            EXPECT_EQ(replay_read,
+                      std::vector<std::string>(live_read.begin(), live_read.begin() + end));
+        }
+    }
+    std::signal(SIGXFSZ, SIG_DFL);
+    session_configure(platform_options{}, note_stop);
+    EXPECT_FALSE(session_record_failed()) << "a new session starts afresh";
 }
 
 } // namespace

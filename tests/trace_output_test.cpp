@@ -18,11 +18,12 @@ struct stdout_into_pipe {
     int read_end = -1;
     int saved_stdout = -1;
 
-    stdout_into_pipe()
+    // Four pages by default: full within two thousand lines.
+    explicit stdout_into_pipe(int size = 16384)
     {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
-        fcntl(fds[1], F_SETPIPE_SZ, 16384);   // four pages: full within two thousand lines
+        EXPECT_EQ(fcntl(fds[1], F_SETPIPE_SZ, size), size);
         read_end = fds[0];
         std::fflush(stdout);
         saved_stdout = dup(STDOUT_FILENO);
@@ -128,6 +129,18 @@ TEST(trace_output, a_reader_that_left_ends_the_trace_not_the_process)
     trace_report_dropped();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "vexhold: 3 trace lines not written: standard output was closed\n");
+}
+
+TEST(trace_output, a_one_page_pipe_takes_lines_while_it_has_room)
+{
+    // poll calls such a pipe full as soon as one line is in it.
+    stdout_into_pipe out(4096);
+    trace_set_quiet(false);
+    trace_set_nonblocking(true);
+    for (int i = 0; i < 100; ++i)
+        platform_trace(("line " + std::to_string(i)).c_str());
+    EXPECT_EQ(whole_lines_in_order(out.drain(), 0), 100);
+    EXPECT_EQ(trace_dropped_lines(), 0);
 }
 
 TEST(trace_output, quiet_writes_nothing_and_drops_nothing)

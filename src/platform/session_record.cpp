@@ -179,8 +179,9 @@ void open_recording(const std::string &path)
     record_path = path;
     // Not truncated on opening: the file may be the playback or another
     // game's recording, which are found out first. O_NONBLOCK: a FIFO
-    // without a reader would wait for one forever.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    // without a reader would wait for one forever. O_APPEND: after a failed
+    // write is cut off, the end line goes right after the last whole pass.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat st;
     if (fd < 0 && errno == ENXIO)
         refuse(path, "cannot write the recording (not a regular file)", 1);

@@ -4,6 +4,7 @@
 # (The game without a display is covered by tests/e2e/no_display_test.sh.)
 # usage: startup_failures_test.sh BUILD_DIR
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +22,8 @@ prepare() {
 # the menu) and checks the status and standard error.
 expect() {
     printf '0 OTHER\n1 -\n3 ESC\n' > "$work/leave.script"
-    (cd "$work/game" && "$build/vexhold-replay" "$work/leave.script" > "$work/out" 2> "$work/err")
+    # Bounded: a file that makes start-up wait fails here instead of hanging.
+    (cd "$work/game" && timeout 20 "$build/vexhold-replay" "$work/leave.script" > "$work/out" 2> "$work/err")
     status=$?
     if [ "$status" -ne "$2" ] || { [ -n "$3" ] && ! grep -q -- "$3" "$work/err"; }; then
         echo "FAIL $1: status $status, stderr:"; cat "$work/err"
@@ -35,6 +37,8 @@ prepare "rm bmp/font.pcx";                 expect "font missing" 1 "bmp/font.pcx
 prepare ": > bmp/font.pcx";                expect "font empty" 1 "bmp/font.pcx: not a bitmap font"
 prepare "convert -size 40x9 xc:black -type palette PCX:bmp/font.pcx"
                                            expect "font without glyphs" 1 "bmp/font.pcx: 0 glyphs"
+prepare "python3 '$here/font_without_last_glyph.py' bmp/font.pcx f && mv f bmp/font.pcx"
+                                           expect "font one glyph short" 1 "bmp/font.pcx: 94 glyphs"
 prepare "rm bmp/leveltiles.bmp";           expect "tiles missing" 1 "bmp/leveltiles.bmp: file not found"
 prepare "head -c 20 bmp/vignettes.bmp > v; mv v bmp/vignettes.bmp"
                                            expect "sheet truncated" 1 "bmp/vignettes.bmp: not a picture"
@@ -47,5 +51,13 @@ prepare "convert -size 2x3 xc:red BMP3:bmp/box.bmp"
 prepare "rm xm/c2.xm; head -c 500 xm/d.xm > d; mv d xm/d.xm"
                                            expect "modules missing or cut" 0 ""
 [ -s "$work/err" ] && { echo "FAIL: a missing module is not silent"; failures=$((failures + 1)); }
+# Files that are not regular or absurdly large are refused without reading them.
+prepare "rm bmp/box.bmp; mkfifo bmp/box.bmp"
+                                           expect "FIFO as a picture" 1 "bmp/box.bmp: .*(not a regular file)"
+prepare "ln -sf /dev/zero bmp/vignettes.bmp"
+                                           expect "picture linked to /dev/zero" 1 "bmp/vignettes.bmp: .*(not a regular file)"
+prepare "truncate -s 200M bmp/leveltiles.bmp"
+                                           expect "picture of 200 MB" 1 "bmp/leveltiles.bmp: .*(larger than any file the game reads)"
+prepare "rm xm/c2.xm; mkfifo xm/c2.xm";    expect "FIFO as a module" 0 ""
 
 [ "$failures" -eq 0 ]
