@@ -39,7 +39,7 @@ gone_status=$?
 check() {
     case_name=$1 want=$2 message=$3
     shift 3
-    timeout 10 env -u DISPLAY "$@" > out 2> err < /dev/null
+    timeout -k 5 10 env -u DISPLAY "$@" > out 2> err < /dev/null
     status=$?
     if [ "$status" -ne "$want" ] || { [ -n "$message" ] && ! grep -q -- "$message" err; }; then
         echo "FAIL $case_name: status $status (wanted $want), stderr:"; cat err

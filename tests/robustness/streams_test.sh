@@ -27,9 +27,9 @@ run()
     rm -f "$log" "$rec"
     status=0
     if [ "$closed" = 1 ]; then
-        env HOME="$home" timeout 60 "$@" >&- 2>"$e2e_tmp/other" </dev/null || status=$?
+        env HOME="$home" timeout -k 5 60 "$@" >&- 2>"$e2e_tmp/other" </dev/null || status=$?
     else
-        env HOME="$home" timeout 60 "$@" 2>&- >"$e2e_tmp/other" </dev/null || status=$?
+        env HOME="$home" timeout -k 5 60 "$@" 2>&- >"$e2e_tmp/other" </dev/null || status=$?
     fi
 }
 
