@@ -78,6 +78,11 @@ bool write_all(const std::string &bytes)
     return true;
 }
 
+bool cut_back_to_whole_passes()
+{
+    return ftruncate(record_fd, record_size) == 0;
+}
+
 // A write failed (a full disk): what went before stays a valid recording,
 // with an end line where there is room for one, and nothing more is written,
 // so the file never has a hole that would replay into another game.
@@ -89,9 +94,8 @@ void stop_recording(int error)
                  record_path.c_str(), std::strerror(error), recorded_updates);
     // Back to the last whole pass, then an end line where it fits; a piece
     // of one is cut off again.
-    bool whole = ftruncate(record_fd, record_size) == 0;
-    if (whole && !write_all(std::to_string(recorded_updates) + " end\n"))
-        whole = ftruncate(record_fd, record_size) == 0;
+    if (cut_back_to_whole_passes() && !write_all(std::to_string(recorded_updates) + " end\n"))
+        cut_back_to_whole_passes();
     close(record_fd);
     record_fd = -1;
     record_failed = true;
@@ -158,6 +162,11 @@ bool playback_pass_ready(int ticks_counted)
     std::exit(status);
 }
 
+[[noreturn]] void refuse_unwritable(const std::string &path, const char *why)
+{
+    refuse(path, (std::string("cannot write the recording (") + why + ")").c_str(), 1);
+}
+
 dev_t playback_device = 0;
 ino_t playback_inode = 0;
 
@@ -183,32 +192,24 @@ void open_recording(const std::string &path)
     // write is cut off, the end line goes right after the last whole pass.
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat st;
-    if (fd < 0 && errno == ENXIO)
-        refuse(path, "cannot write the recording (not a regular file)", 1);
-    if (fd < 0) {
-        std::string why = std::string("cannot write the recording (") + std::strerror(errno) + ")";
-        refuse(path, why.c_str(), 1);
-    }
+    if (fd < 0)   // ENXIO: a FIFO nobody reads
+        refuse_unwritable(path, errno == ENXIO ? "not a regular file" : std::strerror(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        refuse(path, "cannot write the recording (not a regular file)", 1);
+        refuse_unwritable(path, "not a regular file");
     if (playing && st.st_dev == playback_device && st.st_ino == playback_inode)
         refuse(path, "cannot record into the recording being played", 2);
     // The lock lasts as long as this process holds the file open.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        refuse(path, "cannot write the recording (another game is recording into it)", 1);
-    if (ftruncate(fd, 0) != 0) {
-        std::string why = std::string("cannot write the recording (") + std::strerror(errno) + ")";
-        refuse(path, why.c_str(), 1);
-    }
+        refuse_unwritable(path, "another game is recording into it");
+    if (ftruncate(fd, 0) != 0)
+        refuse_unwritable(path, std::strerror(errno));
     record_fd = fd;
     record_size = 0;
     recorded_updates = 0;
     pending = "# vexhold " VEXHOLD_VERSION " recording: vexhold-replay FILE or vexhold --play FILE\n"
               "# plays it again; '#' lines tell what the game did.\n";
-    if (!write_all(pending)) {
-        std::string why = std::string("cannot write the recording (") + std::strerror(errno) + ")";
-        refuse(path, why.c_str(), 1);
-    }
+    if (!write_all(pending))
+        refuse_unwritable(path, std::strerror(errno));
     record_size = static_cast<off_t>(pending.size());
     pending.clear();
     static bool closes_at_exit = false;
