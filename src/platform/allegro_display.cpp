@@ -9,9 +9,11 @@
 // it scaled to the screen.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <allegro.h>
@@ -30,6 +32,9 @@ const int max_window_scale = 8;
 const int band_gap = 16;
 
 bool in_window = false;
+bool own_mode = false;      // the library's own 800x600 mode: nothing to fit
+int desktop_w = 0, desktop_h = 0;   // the screen's size when the mode was set
+long next_size_check_ms = 0;
 fit_rect fit{0, 0, frame_w, frame_h};
 bool plain = true;          // the screen shows the frame at its own size
 BITMAP *scaled = nullptr;   // the picture at the screen's size, kept current
@@ -44,10 +49,17 @@ std::atomic<bool> ctrl_down{false};
 std::atomic<bool> switch_asked{false};
 void (*chained_key_event)(int scancode) = nullptr;   // the input side's tap latch
 
+// The screen's size now: the library's answer is the size the connection
+// began with, which RandR may have changed since.
+bool desktop_size(int &w, int &h)
+{
+    return x11_screen_size(w, h) || get_desktop_resolution(&w, &h) == 0;
+}
+
 bool set_fullscreen()
 {
     int w, h;
-    if (get_desktop_resolution(&w, &h) != 0)
+    if (!desktop_size(w, h))
         return false;
     x11_set_fullscreen_state(true);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) {
@@ -59,14 +71,25 @@ bool set_fullscreen()
     return true;
 }
 
+int window_scale()
+{
+    if (platform_settings.scale != 0)
+        return platform_settings.scale;
+    int area_w, area_h, screen_w, screen_h;
+    if (!x11_work_area(area_w, area_h))
+        return 1;
+    // The window manager updates the work area a moment after the screen
+    // changed size.
+    if (desktop_size(screen_w, screen_h)) {
+        area_w = std::min(area_w, screen_w);
+        area_h = std::min(area_h, screen_h);
+    }
+    return whole_scale(frame_w, frame_h, area_w, area_h, max_window_scale);
+}
+
 bool set_window()
 {
-    int scale = platform_settings.scale;
-    int area_w, area_h;
-    if (scale == 0)
-        scale = x11_work_area(area_w, area_h)
-                    ? whole_scale(frame_w, frame_h, area_w, area_h, max_window_scale)
-                    : 1;
+    int scale = window_scale();
     x11_set_fullscreen_state(false);
     return set_gfx_mode(GFX_AUTODETECT_WINDOWED, frame_w * scale, frame_h * scale, 0, 0) == 0;
 }
@@ -79,6 +102,8 @@ bool set_chosen_mode(bool window)
 // Where the frame goes on the new screen, and the tables that scale it.
 void prepare_present()
 {
+    if (!desktop_size(desktop_w, desktop_h))
+        desktop_w = desktop_h = 0;
     fit = fit_picture(frame_w, frame_h, SCREEN_W, SCREEN_H);
     clear_to_color(screen, makecol(0, 0, 0));
     shown_valid = false;
@@ -157,21 +182,53 @@ void present_scaled(BITMAP *frame)
     shown_valid = true;
 }
 
-// Alt+Enter switches between window and full screen; keeps the frame size,
-// the colour depth and so every colour the game made.
-void switch_window_and_fullscreen()
+// A new mode keeps the frame size, the colour depth and so every colour the
+// game made; where it cannot be set, the one before is set again.
+void set_mode_again(bool window)
 {
-    bool window = !in_window;
     if (set_chosen_mode(window))
         in_window = window;
     else if (!set_chosen_mode(in_window)) {
         platform_request_stop(1);
         return;
     }
+    own_mode = false;
     prepare_present();
+}
+
+// Alt+Enter switches between window and full screen.
+void switch_window_and_fullscreen()
+{
+    set_mode_again(!in_window);
     // The switch moves the focus and Alt's release can go unseen: a second
     // switch takes a fresh Alt.
     alt_down = false;
+}
+
+long monotonic_ms()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The screen can change size under the game (RandR: another monitor, the
+// desktop's settings). Its size is asked a few times a second, a question
+// the server answers at once; a change fits the picture again: full screen
+// takes the new size, a window its largest whole scale on it.
+void follow_screen_size()
+{
+    long now = monotonic_ms();
+    if (own_mode || now < next_size_check_ms)
+        return;
+    next_size_check_ms = now + 250;
+    int w, h;
+    if (!x11_screen_size(w, h) || (w == desktop_w && h == desktop_h))
+        return;
+    if (!in_window || window_scale() * frame_w != SCREEN_W)
+        set_mode_again(in_window);
+    desktop_w = w;
+    desktop_h = h;
 }
 
 // Keys for the window, not the game: seen by the library's low-level
@@ -227,6 +284,7 @@ bool platform_set_mode()
     // unscaled, so the desktop's own full screen takes its place.
     if (!in_window && set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, frame_w, frame_h, 0, 0) == 0 &&
         x11_display_mode_switched()) {
+        own_mode = true;
         prepare_present();
         install_window_keys();
         return true;
@@ -235,6 +293,7 @@ bool platform_set_mode()
     if (!set) {
         // The library's own modes, as the game always asked for them.
         in_window = false;
+        own_mode = true;
         set = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, frame_w, frame_h, 0, 0) == 0 ||
               set_gfx_mode(GFX_AUTODETECT_WINDOWED, frame_w, frame_h, 0, 0) == 0;
     }
@@ -249,6 +308,8 @@ void platform_present(BITMAP *frame)
 {
     if (switch_asked.exchange(false))
         switch_window_and_fullscreen();
+    else
+        follow_screen_size();
     if (!screen)
         return;
     if (plain)

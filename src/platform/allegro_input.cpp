@@ -20,6 +20,10 @@ void note_key_event(int scancode)
 {
     if (!(scancode & 0x80))
         tap_note_press(scancode);
+    // A playback reads the player's keys only in updates, and it may wait
+    // long for a recorded pass to come due: the player's Esc ends it now.
+    if (scancode == KEY_ESC && !platform_settings.play_path.empty())
+        platform_request_stop(0);
     if (chained_key_callback)
         chained_key_callback(scancode);
 }
@@ -93,5 +97,6 @@ void platform_read_input(input_state &input)
 {
     read_keys_and_taps(input);
     read_gamepad(input);
+    std::lock_guard<std::timed_mutex> hold(session_guard);
     session_input(input);
 }

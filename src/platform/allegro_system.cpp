@@ -3,17 +3,21 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <allegro.h>
 #include <semaphore.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include "platform/allegro_platform.h"
 #include "platform/stop_requests.h"
 #include "platform/session_record.h"
 #include "platform/trace_output.h"
+#include "platform/x11_window.h"
 
 // 60 Hz ticks counted by the timer and not yet run.
 std::atomic<int> tick_counter{0};
@@ -57,10 +61,33 @@ void tick_callback()
 }
 
 platform_options platform_settings;
+std::timed_mutex session_guard;
 
 namespace {
 
 std::atomic<int> stop_status{-1};   // -1: nobody asked
+
+// The X server went away (killed, or the session ended). Xlib would call
+// exit() on whichever thread noticed, running the exit handlers beside the
+// other threads (aborts, or a deadlock in the library's shutdown), and
+// nothing of the library's state can be trusted any more: the recording is
+// closed, one line said, and the process ends here, without exit handlers.
+[[noreturn]] void end_on_lost_display(const char *display_name)
+{
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;)
+            pause();   // another thread is ending the game
+    // The main thread holds the guard only for moments, never inside Xlib.
+    if (session_guard.try_lock_for(std::chrono::milliseconds(500)))
+        session_close();
+    const char *parts[] = {"vexhold: lost the display ", display_name ? display_name : "",
+                           " (the X server closed the connection)\n"};
+    for (const char *part : parts)
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
+            break;
+    _exit(1);
+}
 
 } // namespace
 
@@ -99,6 +126,7 @@ bool platform_start_library()
 {
     remember_ignored_signals();
     skip_compose_table();
+    x11_on_connection_lost(end_on_lost_display);
     if (allegro_init() != 0)
         return false;
     install_stop_requests();
@@ -135,12 +163,14 @@ const char *platform_install_input_and_timer()
 
 bool platform_tick_pending()
 {
+    std::lock_guard<std::timed_mutex> hold(session_guard);
     return session_tick_pending(tick_counter.load());
 }
 
 void platform_tick_done()
 {
     tick_counter.fetch_sub(1);
+    std::lock_guard<std::timed_mutex> hold(session_guard);
     session_tick_done();
 }
 
@@ -173,11 +203,13 @@ void platform_wait_for_tick()
 
 void platform_scene_entered(const char *name)
 {
+    std::lock_guard<std::timed_mutex> hold(session_guard);
     session_note(std::string("scene ") + name);
 }
 
 void platform_track_started(int track)
 {
+    std::lock_guard<std::timed_mutex> hold(session_guard);
     session_note("music " + std::to_string(track));
 }
 

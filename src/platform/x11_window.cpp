@@ -181,6 +181,44 @@ bool x11_work_area(int &w, int &h)
     return found;
 }
 
+bool x11_screen_size(int &w, int &h)
+{
+    if (!_xwin.display)
+        return false;
+    XLOCK();
+    Window root;
+    int x, y;
+    unsigned width = 0, height = 0, border, depth;
+    // The Display structure keeps the size the connection began with.
+    bool known = XGetGeometry(_xwin.display, DefaultRootWindow(_xwin.display), &root, &x, &y,
+                              &width, &height, &border, &depth) &&
+                 width > 0 && height > 0;
+    XUNLOCK();
+    if (known) {
+        w = int(width);
+        h = int(height);
+    }
+    return known;
+}
+
+namespace {
+
+void (*connection_lost)(const char *) = nullptr;
+
+int on_io_error(Display *display)
+{
+    connection_lost(DisplayString(display));
+    return 0;   // not reached: Xlib would exit() here, on this thread
+}
+
+} // namespace
+
+void x11_on_connection_lost(void (*lost)(const char *display_name))
+{
+    connection_lost = lost;
+    XSetIOErrorHandler(on_io_error);
+}
+
 bool x11_display_mode_switched()
 {
 #ifdef ALLEGRO_XWINDOWS_WITH_XF86VIDMODE

@@ -20,6 +20,16 @@ void x11_set_fullscreen_state(bool on);
 bool x11_work_area(int &w, int &h);
 
 
+// The whole screen's current size, asked of the server (so a change by
+// RandR is seen at once); false without a display.
+bool x11_screen_size(int &w, int &h);
+
+// Calls `lost` with the display's name when the connection to the X server
+// breaks, on whichever thread noticed; `lost` must not return. Set before
+// the library opens the display, so that a server gone during start-up is
+// caught too.
+void x11_on_connection_lost(void (*lost)(const char *display_name));
+
 // True when the library's full screen really switched the display to its
 // mode (XF86VidMode); false where it only covered the screen with a window.
 bool x11_display_mode_switched();

@@ -4,7 +4,8 @@
 # the whole picture, scaled, 4:3, centred on black; no keyboard or pointer
 # grab; --window is a managed window at a whole scale with the game's class,
 # icon and pid; Alt+Enter switches both ways; a close request ends the game
-# with status 0.
+# with status 0; when the screen changes size (RandR), full screen fits the
+# new size and a window takes its whole scale on it.
 # usage: display_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -169,3 +170,90 @@ xdotool key --delay 80 Escape
 wait_for_exit 15
 [ "$game_status" -eq 0 ] || fail "--window: Esc in the menu ended with $game_status"
 pass "--window: managed 2400x1800 (scale 3), class, title, pid and icon"
+
+# ---- the screen changing size (RandR) -------------------------------------
+# set_screen_size W H: what a desktop's display settings do, through RandR:
+# the output off, the screen resized. (Xvfb's output reports no rotation,
+# which the xrandr tool sends back and the server refuses.)
+set_screen_size()
+{
+    python3 - "$1" "$2" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+r = ctypes.cdll.LoadLibrary("libXrandr.so.2")
+class Resources(ctypes.Structure):
+    _fields_ = [("timestamp", ctypes.c_ulong), ("config_timestamp", ctypes.c_ulong),
+                ("ncrtc", ctypes.c_int), ("crtcs", ctypes.POINTER(ctypes.c_ulong))]
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+r.XRRGetScreenResources.restype = ctypes.POINTER(Resources)
+r.XRRGetScreenResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+r.XRRSetCrtcConfig.argtypes = [ctypes.c_void_p, ctypes.POINTER(Resources), ctypes.c_ulong,
+                               ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_ulong,
+                               ctypes.c_ushort, ctypes.c_void_p, ctypes.c_int]
+r.XRRSetScreenSize.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4
+d = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(d)
+res = r.XRRGetScreenResources(d, root)
+for i in range(res.contents.ncrtc):
+    r.XRRSetCrtcConfig(d, res, res.contents.crtcs[i], 0, 0, 0, 0, 1, None, 0)
+w, h = int(sys.argv[1]), int(sys.argv[2])
+r.XRRSetScreenSize(d, root, w, h, w * 254 // 960, h * 254 // 960)
+x.XSync(d, 0)
+PY
+    [ "$(xdotool getdisplaygeometry)" = "$1 $2" ] || fail "the screen did not become $1x$2"
+}
+
+window_now() { [ -z "$(game_window)" ] && echo "missing" || window_geometry; }
+
+# window_width_is W: the game's window is there and W wide.
+window_width_is()
+{
+    local window
+    window=$(game_window)
+    [ -n "$window" ] && [ "$(xwininfo -id "$window" | awk '/Width:/ { print $2 }')" = "$1" ]
+}
+
+# Full screen, with and without a window manager: 1920x1080 -> 1024x768 -> back.
+for wm in openbox none; do
+    start_display 1920x1080
+    [ "$wm" = openbox ] && start_window_manager
+    start_game "$home"
+    wait_for_screen 60 "resize-$wm" menu_in 1440x1080+240+0
+    set_screen_size 1024 768
+    wait_for_screen 20 "resize-$wm-small" menu_in 1024x768+0+0
+    set_screen_size 1920 1080
+    wait_for_screen 20 "resize-$wm-large" menu_in 1440x1080+240+0
+    black_outside 1440x1080+240+0 1920 1080 "$e2e_tmp/resize-$wm-large.png" ||
+        fail "$wm: not black around the picture after the screen grew back"
+    xdotool key --delay 80 Escape
+    wait_for_exit 15
+    [ "$game_status" -eq 0 ] || fail "$wm: Esc after the size changes ended with $game_status"
+    [ "$wm" = openbox ] && kill "$wm_pid"
+    stop_display
+    pass "full screen ($wm): fitted to 1024x768 when the screen shrank, to 1920x1080 again"
+done
+
+# A window at scale 2 on 1920x1280 takes scale 1 when the screen shrinks, and
+# Alt+Enter then makes full screen at the new size.
+start_display 1920x1280
+start_window_manager
+start_game "$home" -- --window
+wait_until 30 window_width_is 1600 ||
+    fail "--window on 1920x1280 is $(window_now), not 1600x1200 (scale 2)"
+set_screen_size 1024 768
+wait_until 10 window_width_is 800 ||
+    fail "the window stayed $(window_now) on the 1024x768 screen"
+geometry=$(window_geometry)
+wait_for_screen 20 resize-window menu_in "800x600+${geometry#*+}"
+alt_enter
+wait_until 10 window_width_is 1024 ||
+    fail "Alt+Enter after the change made $(window_now), not the 1024x768 screen"
+wait_for_screen 20 resize-alt-enter menu_in 1024x768+0+0
+xdotool key --delay 80 Escape
+wait_for_exit 15
+[ "$game_status" -eq 0 ] || fail "--window: Esc after the size change ended with $game_status"
+pass "--window: scale 1 on the smaller screen; Alt+Enter then fills 1024x768"

@@ -4,8 +4,8 @@
 # game stopped for 0.3 s, so one pass runs many updates) -> Esc -> a second
 # run -> Esc -> Exit. vexhold-replay and the real game (--play) must print
 # the very same trace, and tell the same scenes and music changes. Then: a
-# real Esc ends a playback; a recording cut short by a kill still replays
-# what was played.
+# real Esc ends a playback, even while it waits for a long recorded pass; a
+# recording cut short by a kill still replays what was played.
 # usage: record_play_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -111,6 +111,22 @@ shown=$(wc -l <"$e2e_tmp/trace")
 [ "$shown" -lt "$(wc -l <"$e2e_tmp/live.trace")" ] || fail "Esc did not cut the playback short"
 head -n "$shown" "$e2e_tmp/live.trace" | cmp - "$e2e_tmp/trace" || fail "the cut playback differs"
 pass "Esc ended the playback after $shown trace lines, status 0"
+
+# ---- ... even while it waits for a long pass ------------------------------
+# The first pass of this recording is a minute of updates: --play waits for
+# those ticks, running no update that could read the keys. (A close request
+# ends it through the stop request the scene loop checks, as it always did.)
+printf '0 ticks 3600\n0 -\n3600 end\n' >"$e2e_tmp/long-pass.script"
+start_vexhold --play "$e2e_tmp/long-pass.script" --window
+wait_until 30 sh -c "[ -n \"\$(xdotool search --classname '^vexhold\$')\" ]" ||
+    fail "no window for the long pass"
+sleep 1
+asked=$(now)
+xdotool key --delay 80 Escape
+wait_for_exit 10
+[ "$game_status" -eq 0 ] || fail "Esc while --play waits: status $game_status"
+[ ! -s "$e2e_tmp/trace" ] || fail "Esc while --play waits: updates ran"
+pass "Esc ended --play $(since "$asked") s later, while it waited for a pass of 3600"
 
 # ---- a recording cut short by a kill -------------------------------------
 killed=$e2e_tmp/killed.script
