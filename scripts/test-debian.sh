@@ -49,6 +49,9 @@ root="$work/root"
 # rm stays on this file system, never following a mount into the machine.
 cleanup() {
     status=$?
+    # unshare ignores TERM while it waits: KILL it, and --kill-child ends the
+    # namespace's first process, and with it every process inside.
+    [ -z "${inside_pid:-}" ] || { kill -KILL "$inside_pid" 2>/dev/null; wait "$inside_pid" 2>/dev/null; }
     awk -v r="$root/" 'index($2 "/", r) == 1 { print $2 }' /proc/mounts | sort -r |
         while read -r m; do umount -l "$m" || true; done
     rm -rf --one-file-system "$work"
@@ -98,13 +101,17 @@ stage "building and testing inside"
 status=0
 # /proc, a /dev/pts and a /dev/shm of the chroot's own; the new PID space
 # ends every process left behind (an X server) with it.
-unshare --mount --propagation private --pid --fork sh -c '
+unshare --mount --propagation private --pid --fork --kill-child sh -c '
     set -e
     mount -t proc proc "$1/proc"
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
     mount -t tmpfs tmpfs "$1/dev/shm"
     exec chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root LANG=C.UTF-8 TERM=dumb VEXHOLD_DEBIAN_STAGE="$3" sh -c "$2"
-' unshare-chroot "$root" "$inside" "$suite" </dev/null || status=$?
+' unshare-chroot "$root" "$inside" "$suite" </dev/null &
+# Waited on in the background, so that a signal reaches the trap at once.
+inside_pid=$!
+wait "$inside_pid" || status=$?
+inside_pid=
 stage "done, status $status, $(( $(date +%s) - start )) s"
 exit "$status"
