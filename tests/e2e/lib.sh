@@ -109,7 +109,7 @@ display_answers()
     # The one that answers must be ours: under load another test's server
     # can take the number while ours is still on its way to giving up, and
     # two tests would then share one screen.
-    [ "$(tr -d ' \n' <"/tmp/.X${1#:}-lock" 2>/dev/null)" = "$e2e_xvfb_pid" ] || return 1
+    [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X${1#:}-lock")" = "$e2e_xvfb_pid" ] || return 1
     DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1 </dev/null
 }
 
