@@ -1,6 +1,7 @@
 // The scene loop: catch-up updates, one draw per pass, when a scene ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "level/play_scene.h"

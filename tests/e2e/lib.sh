@@ -106,6 +106,10 @@ display_answers()
     # A server that died (its number was taken after all) answers nothing:
     # stop waiting at once and let the caller try the next number.
     kill -0 "$e2e_xvfb_pid" 2>/dev/null || return 0
+    # The one that answers must be ours: under load another test's server
+    # can take the number while ours is still on its way to giving up, and
+    # two tests would then share one screen.
+    [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X${1#:}-lock")" = "$e2e_xvfb_pid" ] || return 1
     DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1 </dev/null
 }
 
@@ -164,29 +168,26 @@ shot()
     xwd -root -silent | convert xwd:- png:"$1"
 }
 
-# pixel FILE X Y: "R,G,B"
-pixel()
+# rgb_lines FILE WxH+X+Y: one "R,G,B" line per pixel of the region, row by
+# row. Read as raw 8-bit RGB so that how the picture is stored (a grey or
+# palette PNG, which ImageMagick picks by version and content) cannot change it.
+rgb_lines()
 {
-    convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
-        awk 'NR == 2 { gsub(/[()]/, "", $2); split($2, c, ","); print c[1] "," c[2] "," c[3] }'
+    convert "$1" -crop "$2" +repage -depth 8 rgb:- | od -An -v -tu1 -w3 |
+        awk 'NF == 3 { print $1 "," $2 "," $3 }'
 }
 
+# pixel FILE X Y: "R,G,B"
+pixel() { rgb_lines "$1" "1x1+$2+$3"; }
+
 # count_colour FILE WxH+X+Y R,G,B: how many pixels of the region have it.
-count_colour()
-{
-    convert "$1" -crop "$2" +repage -depth 8 txt:- |
-        awk -v want="$3" 'NR > 1 { gsub(/[()]/, "", $2); split($2, c, ",");
-                                   if (c[1] "," c[2] "," c[3] == want) n++ }
-                          END { print n + 0 }'
-}
+count_colour() { rgb_lines "$1" "$2" | grep -c -x -- "$3" || true; }
 
 # count_dark FILE WxH+X+Y: pixels whose every channel is below 110.
 count_dark()
 {
-    convert "$1" -crop "$2" +repage -depth 8 txt:- |
-        awk 'NR > 1 { gsub(/[()]/, "", $2); split($2, c, ",");
-                      if (c[1] < 110 && c[2] < 110 && c[3] < 110) n++ }
-             END { print n + 0 }'
+    rgb_lines "$1" "$2" |
+        awk -F, '$1 < 110 && $2 < 110 && $3 < 110 { n++ } END { print n + 0 }'
 }
 
 background=177,228,139

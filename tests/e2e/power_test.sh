@@ -37,7 +37,8 @@ sys.exit(game.wait())
 EOF
         wrapper_pid=$!
         e2e_pids="$wrapper_pid $e2e_pids"
-        wait_until 10 test -s "$e2e_tmp/game.pid" || fail "the pipe wrapper did not start the game"
+        # Python starting on a loaded machine can take many seconds.
+        wait_until 60 test -s "$e2e_tmp/game.pid" || fail "the pipe wrapper did not start the game"
         game_pid=$(cat "$e2e_tmp/game.pid")
         rm -f "$e2e_tmp/game.pid"
         e2e_pids="$game_pid $e2e_pids"

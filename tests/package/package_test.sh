@@ -44,8 +44,11 @@ changes="$work/one/vexhold_${version}_$arch.changes"
 [ -f "$deb" ] && [ -f "$changes" ] || fail "no $(basename "$deb") and .changes: $(ls "$work/one")"
 pass "dpkg-buildpackage built $(basename "$deb")"
 
-# lintian, infos shown for the log; only errors and warnings fail.
-lintian --pedantic --display-info --fail-on error,warning "$changes" >"$work/lintian.log" 2>&1 ||
+# lintian, infos shown for the log; only errors and warnings fail. The
+# package follows the policy of the current Debian, which an older lintian
+# (Debian 12's) does not know yet and calls newer than it knows.
+lintian --pedantic --display-info --fail-on error,warning --suppress-tags newer-standards-version \
+    "$changes" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
 sed 's/^/  lintian: /' "$work/lintian.log"
 pass "lintian --pedantic: no error, no warning"
@@ -70,17 +73,25 @@ project_version=$(sed -n 's/^project(vexhold VERSION \([0-9.]*\).*/\1/p' "$sourc
     fail "debian/changelog says $version, CMakeLists.txt $project_version"
 grep -q "<release version=\"$version\"" "$source_dir/packaging/"*.metainfo.xml ||
     fail "the metainfo has no release $version"
+dpkg-deb -x "$deb" "$work/root"
+game="$work/root/usr/lib/games/vexhold/vexhold"
+# Every library the game is linked against comes from a package it depends
+# on. The packages are asked of this system: their names change between
+# suites (liballegro4.4 became liballegro4.4t64).
 depends=$(field Depends)
-for library in 'libc6 (>= ' 'liballegro4.4 (>= ' libaldmb1 libdumb1 'libstdc++6 (>= '; do
-    case ", $depends," in
-        *", $library"*) ;;
-        *) fail "Depends lacks $library: $depends" ;;
-    esac
+case ", $depends," in *", libc6 (>= "*) ;; *) fail "Depends has no versioned libc6: $depends" ;; esac
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for soname in $(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'); do
+    owners=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | sed 's/[:,].*//' | sort -u)
+    [ -n "$owners" ] || fail "no installed package holds $soname"
+    found=no
+    for owner in $owners; do
+        case ", $depends," in *", $owner "* | *", $owner,"* | *"| $owner "* | *"| $owner,"*) found=yes ;; esac
+    done
+    [ "$found" = yes ] || fail "Depends lacks $owners (for $soname): $depends"
 done
 pass "contents, section, version and Depends ($depends)"
 
-dpkg-deb -x "$deb" "$work/root"
-game="$work/root/usr/lib/games/vexhold/vexhold"
 readelf -d "$game" | grep -q 'BIND_NOW' || fail "the game is not linked with -z now"
 readelf -lW "$game" | grep -q GNU_RELRO || fail "the game has no RELRO segment"
 readelf -hW "$game" | grep -q 'DYN (Position-Independent Executable' || fail "the game is not PIE"

@@ -35,7 +35,19 @@ expect() {
 
 prepare "rm bmp/font.pcx";                 expect "font missing" 1 "bmp/font.pcx: file not found"
 prepare ": > bmp/font.pcx";                expect "font empty" 1 "bmp/font.pcx: not a bitmap font"
-prepare "convert -size 40x9 xc:black -type palette PCX:bmp/font.pcx"
+# Written byte by byte: an image tool may store an all-black picture at a
+# smaller depth, and this case needs the 8-bit, one-plane PCX the font uses.
+black_pcx() {
+    python3 -c '
+import struct, sys
+w, h = 40, 9
+header = struct.pack("<BBBBhhhhhh48sBBhh58s", 10, 5, 1, 8, 0, 0, w - 1, h - 1, 72, 72,
+                     bytes(48), 0, 1, w, 1, bytes(58))
+rows = bytes([0xC0 | w, 0]) * h  # each row one run of colour 0
+sys.stdout.buffer.write(header + rows + bytes([12]) + bytes(768))
+' > "$1"
+}
+prepare "true"; black_pcx "$work/game/bmp/font.pcx"
                                            expect "font without glyphs" 1 "bmp/font.pcx: 0 glyphs"
 prepare "python3 '$here/font_without_last_glyph.py' bmp/font.pcx f && mv f bmp/font.pcx"
                                            expect "font one glyph short" 1 "bmp/font.pcx: 94 glyphs"

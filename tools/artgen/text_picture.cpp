@@ -230,7 +230,7 @@ art_source read_art_source(const std::string& path)
     return parse_art_source(read_text_file(path), path);
 }
 
-const picture& find_picture(const art_source& source, const std::string& name, int width,
+const picture& find_picture(const art_source& source, std::string_view name, int width,
                             int height)
 {
     for (const picture& p : source.pictures) {
@@ -238,10 +238,10 @@ const picture& find_picture(const art_source& source, const std::string& name, i
             continue;
         if (p.width != width || p.height != height)
             throw source_error(source.file, p.line,
-                               "picture '" + name + "' is " + std::to_string(p.width) + "x" +
+                               "picture '" + std::string(name) + "' is " + std::to_string(p.width) + "x" +
                                    std::to_string(p.height) + ", it must be " +
                                    std::to_string(width) + "x" + std::to_string(height));
         return p;
     }
-    throw source_error(source.file, 0, "picture '" + name + "' is missing");
+    throw source_error(source.file, 0, "picture '" + std::string(name) + "' is missing");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct rgb {
@@ -36,9 +37,11 @@ art_source parse_art_source(const std::string& text, const std::string& file);
 // Reads and parses an art file from disk.
 art_source read_art_source(const std::string& path);
 
-// The picture called name, which must be width x height.
-const picture& find_picture(const art_source& source, const std::string& name,
-                            int width, int height);
+// The picture called name, which must be width x height. The name is a view so
+// that a name built on the spot is no temporary the returned reference could be
+// taken to depend on.
+const picture& find_picture(const art_source& source, std::string_view name, int width,
+                            int height);
 
 // Whole text of a file; an unreadable file is an art_error.
 std::string read_text_file(const std::string& path);
