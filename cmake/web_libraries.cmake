@@ -20,6 +20,9 @@ target_link_libraries(dumb4 INTERFACE ${VEXHOLD_WEB_PREFIX}/lib/libaldmb.a
 # status, and compile their wasm at once: emscripten 3.1.6 would otherwise
 # fetch() it, which a newer node refuses for a file path.
 add_library(web_node_program INTERFACE)
+add_library(wasm_memcpy STATIC ${PROJECT_SOURCE_DIR}/src/platform/wasm_memcpy.c)
+target_compile_options(wasm_memcpy PRIVATE -mbulk-memory)
+target_link_libraries(web_node_program INTERFACE wasm_memcpy)
 target_link_options(web_node_program INTERFACE
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0
   -sENVIRONMENT=node)
