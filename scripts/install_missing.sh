@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the scripts in this folder: install_missing PACKAGE... installs
 # those of the Debian packages that are not installed yet (with sudo unless
 # root), waiting for another apt run to finish.

@@ -36,7 +36,10 @@ private_apt()
 }
 
 # The archive the machine already uses, for the release it runs.
+# shellcheck disable=SC1091
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# The $(...) are apt's format fields, not the shell's.
+# shellcheck disable=SC2016
 mirror=$(apt-get indextargets --format '$(LABEL)|$(CODENAME)|$(REPO_URI)' 2>/dev/null |
          awk -F '|' -v c="$codename" '$1 == "Debian" && $2 == c { print $3; exit }')
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
@@ -83,8 +86,9 @@ fetch_source()
 
 allegro_tar=$(fetch_source allegro4.4)
 dumb_tar=$(fetch_source libdumb)
-[ -f "$allegro_tar" ] && [ -f "$dumb_tar" ] || {
-    echo "web.sh: the Allegro or DUMB sources could not be fetched" >&2; exit 1; }
+if [ ! -f "$allegro_tar" ] || [ ! -f "$dumb_tar" ]; then
+    echo "web.sh: the Allegro or DUMB sources could not be fetched" >&2; exit 1
+fi
 
 # Unpacks a tarball into deps/src/NAME (anew when the tarball changed).
 unpack()
