@@ -5,6 +5,7 @@ Run from the build folder (bmp/ and xm/ next to the programs), with DISPLAY
 set to a private Xvfb (its pid in XVFB_PID) and HOME to a folder whose
 .asoundrc sinks the sound.
 """
+import gzip
 import os
 import shutil
 import statistics
@@ -123,14 +124,14 @@ def replay_script(per_pass, updates):
     return "\n".join(lines) + "\n"
 
 
-def replay_wall_s(script_text, limit):
+def replay_wall_s(script_text, limit, build=BUILD):
     with tempfile.TemporaryDirectory() as tmp:
         path, log = os.path.join(tmp, "walk.script"), os.path.join(tmp, "walk.log")
         with open(path, "w") as f:
             f.write(script_text)
         start = time.monotonic_ns()
-        subprocess.run([os.path.join(BUILD, "vexhold-replay"), path, "--limit", str(limit),
-                        "--log", log], stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([os.path.join(build, "vexhold-replay"), path, "--limit", str(limit),
+                        "--log", log], stdout=subprocess.DEVNULL, check=True, cwd=build)
         wall = (time.monotonic_ns() - start) / 1e9
         # A figure only counts if the walk stayed in the run to the limit.
         with open(log) as f:
@@ -151,6 +152,55 @@ def replay(updates, per_pass_list, runs):
         play = updates - 163
         print(f"replay_ticks_{n} wall {wall:.2f} s  updates/s {updates / wall:,.0f}  "
               f"play updates/s without start-up {play / max(wall - base, 1e-9):,.0f}")
+
+
+def recording_wall_s(build, script):
+    start = time.monotonic_ns()
+    subprocess.run([os.path.join(build, "vexhold-replay"), script],
+                   stdout=subprocess.DEVNULL, check=True, cwd=build)
+    return (time.monotonic_ns() - start) / 1e9
+
+
+def gzip_size(path):
+    with open(path, "rb") as f:
+        return len(gzip.compress(f.read(), 9))
+
+
+def web(web_build, updates, per_pass_list, runs):
+    """The WebAssembly replay tool under node against the native one, run by
+    turns so both meet the same load; then the web build's sizes."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "replay",
+                          "every_ending.script")
+    walls = [(recording_wall_s(BUILD, script), recording_wall_s(web_build, script))
+             for _ in range(runs)]
+    native = statistics.median(w[0] for w in walls)
+    wasm = statistics.median(w[1] for w in walls)
+    print(f"web_every_ending wall native {native:.2f} s  wasm {wasm:.2f} s  "
+          f"ratio {native / wasm:.2f}x  goal >= 0.8  {'MET' if native / wasm >= 0.8 else 'SHORT'}")
+    # Start-up (node's included) and the updates before the run, paid once a
+    # process: subtracted, so the figures are those of the game's updates.
+    starts = [(replay_wall_s(replay_script(1, 200), 163, BUILD),
+               replay_wall_s(replay_script(1, 200), 163, web_build)) for _ in range(runs)]
+    base = (statistics.median(w[0] for w in starts), statistics.median(w[1] for w in starts))
+    print(f"web_replay_startup_s native {base[0]:.3f}  wasm {base[1]:.3f}  (to update 163)")
+    play = updates - 163
+    for n in per_pass_list:
+        walks = [(replay_wall_s(replay_script(n, updates), updates, BUILD),
+                  replay_wall_s(replay_script(n, updates), updates, web_build))
+                 for _ in range(runs)]
+        rates = [play / max(statistics.median(w[i] for w in walks) - base[i], 1e-9)
+                 for i in (0, 1)]
+        print(f"web_replay_ticks_{n} play updates/s without start-up native {rates[0]:,.0f}  "
+              f"wasm {rates[1]:,.0f}  ratio {rates[1] / rates[0]:.2f}x")
+    files = sorted(f for f in os.listdir(web_build)
+                   if f.endswith((".wasm", ".js", ".data")))
+    for f in files:
+        path = os.path.join(web_build, f)
+        print(f"web_size {f} {os.path.getsize(path):,} bytes  gzip {gzip_size(path):,}")
+    data = [os.path.join(web_build, d, f) for d in ("bmp", "xm")
+            for f in sorted(os.listdir(os.path.join(web_build, d)))]
+    print(f"web_size game files (bmp/, xm/) {sum(os.path.getsize(p) for p in data):,} bytes  "
+          f"gzip {sum(gzip_size(p) for p in data):,}")
 
 
 def cpu_ticks(pid):
@@ -209,6 +259,9 @@ def main():
         memory(bare_kb, probe_kb)
     if what in ("all", "cpu"):
         cpu(float(os.environ.get("CPU_SECONDS", "10")))
+    if what == "web":
+        web(os.path.abspath(sys.argv[2]), int(os.environ.get("REPLAY_UPDATES", "20000")),
+            [1, 60], int(os.environ.get("REPLAY_RUNS", "3")))
     if what in ("all", "replay"):
         replay(int(os.environ.get("REPLAY_UPDATES", "200000")), [1, 4, 60, 1000],
                int(os.environ.get("REPLAY_RUNS", "3")))

@@ -4,6 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh --tests
+# The web build, for the replays under node (label web).
+sh scripts/web.sh
 cd build
 ctest --output-on-failure -j 2 "$@"
 # The whole suite (no ctest arguments) goes on to a clean Debian 13, in a
