@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The page in headless Chromium beside the desktop game, in one run:
 navigation to the first splash frame on localhost, and the CPU the browser's
 processes take while the page idles on the menu and during play, with the

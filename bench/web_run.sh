@@ -13,4 +13,4 @@ site=$(cd "${2:-$here/../build-web/site}" && pwd)
 . "$here/private_display.sh"
 export XVFB_PID="$xvfb_pid"
 cd "$build"
-python3 "$here/web_measure.py" "$site" 2>&1 | grep -v '^ALSA lib'
+/usr/bin/python3 "$here/web_measure.py" "$site" 2>&1 | grep -v '^ALSA lib'

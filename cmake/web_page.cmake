@@ -17,8 +17,8 @@ target_link_options(vexhold PRIVATE
   --js-library ${VEXHOLD_WEB_LIBRARY}
   -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait] -sASYNCIFY_IGNORE_INDIRECT=1
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=[_main,_web_audio_mix]
-  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency])
+  -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix]
+  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8])
 set_property(TARGET vexhold APPEND PROPERTY LINK_DEPENDS ${VEXHOLD_WEB_LIBRARY})
 
 set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js)

@@ -66,14 +66,9 @@
     // Half a tick of phase keeps frames of a 60 Hz display, whose
     // timestamps jitter a little, one tick each.
     var due = Math.floor((timestamp - clockStart) * ticksPerMs + 0.5);
-    var ticks = due - ticksGiven;
-    if (ticks > catchUpCap) {
-      ticksGiven = due - catchUpCap;
-      ticks = catchUpCap;
-    } else {
-      ticksGiven = due;
-    }
-    return Math.max(ticks, 0);
+    var ticks = Math.max(due - ticksGiven, 0);
+    ticksGiven = Math.max(due, ticksGiven);
+    return Math.min(ticks, catchUpCap);
   }
 
   // Sound: the game's mixer makes 11000 Hz stereo; the audio context runs
@@ -104,7 +99,7 @@
         right.fill(0);
         return;
       }
-      var samples = HEAP16.subarray(at >> 1, (at >> 1) + frames * 2);
+      var samples = Module.HEAP16.subarray(at >> 1, (at >> 1) + frames * 2);
       for (var i = 0; i < frames; i++) {
         left[i] = samples[2 * i] / 32768;
         right[i] = samples[2 * i + 1] / 32768;
@@ -185,24 +180,18 @@
   var image = new ImageData(800, 600);
   var frameWaiting = null;
   window.Module = {
-    // ?record keeps the session's input in /session.script (the tests
-    // replay it natively and compare frames).
-    arguments: ['--data', '/game'].concat(trace ? [] : ['--quiet'],
-                                          record ? ['--record', '/session.script'] : []),
     print: function (line) { console.log(line); },
     printErr: function (line) {
       errors.push(line);
       console.warn(line);
     },
     preRun: [loadFiles],
-    onRuntimeInitialized: function () { show(null); },
-    onExit: function (status) {
-      ended = true;
-      stats.ended = true;
-      if (audio) audio.suspend();
-      if (status === 0) show('end');
-      else fail(errors.join('\n') || 'The game stopped with status ' + status + '.');
+    onRuntimeInitialized: function () {
+      show(null);
+      runGame();
     },
+    // A failed start-up calls exit().
+    onExit: gameEnded,
     onAbort: function (what) {
       ended = true;
       fail((errors.join('\n') + '\n' + 'The game stopped: ' + what).trim());
@@ -233,6 +222,34 @@
       trackStarted: function (track) { stats.track = track; },
     },
   };
+
+  function gameEnded(status) {
+    if (ended) return;
+    ended = true;
+    stats.ended = true;
+    if (audio) audio.suspend();
+    if (status === 0) show('end');
+    else fail(errors.join('\n') || 'The game stopped with status ' + status + '.');
+  }
+
+  // The game's main with its command line. Its stack is put aside at every
+  // frame (ASYNCIFY), so only an asynchronous call sees it return: Exit in
+  // the menu ends it with status 0.
+  function runGame() {
+    // ?record keeps the session's input in /session.script (the tests
+    // replay it natively and compare frames).
+    var args = ['vexhold', '--data', '/game'].concat(
+      trace ? [] : ['--quiet'], record ? ['--record', '/session.script'] : []);
+    var argv = Module._malloc(4 * (args.length + 1));
+    args.forEach(function (arg, i) {
+      Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(arg);
+    });
+    Module.HEAP32[(argv >> 2) + args.length] = 0;
+    Promise.resolve(Module.ccall('main', 'number', ['number', 'number'], [args.length, argv],
+                                 { async: true })).then(gameEnded, function (e) {
+      if (!ended && !(e && e.name === 'ExitStatus')) fail('The game stopped: ' + e);
+    });
+  }
 
   // The game's pictures and modules, named in data/files.txt, fetched into
   // its file system before it starts. A file that does not come is left

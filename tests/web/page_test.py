@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The web page in a real browser: Debian's chromium, headless, driven by
 selenium through chromium-driver, against the site served as web.sh serves
 it. Frames read back from the page's canvas are compared pixel for pixel
@@ -88,8 +88,12 @@ def native_frame(script_text, update, scratch):
     script = os.path.join(scratch, 'native-%d.script' % update)
     frames = os.path.join(scratch, 'native-%d' % update)
     os.makedirs(frames, exist_ok=True)
+    # The input up to that update (a recording read back from a page that
+    # plays on holds more), then the snap, in the script's ascending order.
+    kept = [line for line in script_text.splitlines()
+            if not line.split() or not line.split()[0].isdigit() or int(line.split()[0]) <= update]
     with open(script, 'w') as f:
-        f.write(script_text.rstrip('\n') + '\n%d snap\n' % update)
+        f.write('\n'.join(kept) + '\n%d snap\n' % update)
     replay = os.path.abspath(ARGS.replay)
     result = subprocess.run([replay, script, '--frames', frames, '--limit', str(update + 2)],
                             cwd=os.path.dirname(replay), stdout=subprocess.DEVNULL,
@@ -227,18 +231,18 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.driver.find_element('id', 'error').is_displayed())
 
     def test_a_stall_runs_at_most_a_few_ticks(self):
-        # A tab in the back gets no animation frames; freezing the page does
-        # the same to it, and the frame after brings the whole pause at once.
+        # A hidden tab gets no animation frames, and the first frame after it
+        # brings the whole time away at once. Headless Chromium keeps its tab
+        # visible, so the page's thread is held instead: the same gap.
         self.open()
         self.to_menu()
         self.wait_ticks(5)
-        self.driver.execute_script('window.vexholdStats.maxTicks = 0')
         ticks = self.stats('stats.ticks')
-        self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'frozen'})
-        time.sleep(2)
-        self.driver.execute_cdp_cmd('Page.setWebLifecycleState', {'state': 'active'})
+        self.driver.execute_script(
+            'window.vexholdStats.maxTicks = 0; var start = performance.now();'
+            'while (performance.now() - start < 2000) {}')
         self.wait_ticks(5)
-        self.assertLessEqual(self.stats('stats.maxTicks'), 10)
+        self.assertEqual(self.stats('stats.maxTicks'), 10, 'the frame after the gap runs the cap')
         self.assertLess(self.stats('stats.ticks') - ticks, 60,
                         'two seconds away must not come back as 120 ticks')
 
