@@ -18,20 +18,10 @@ if [ "$tests" = yes ]; then
               git debhelper dpkg-dev lintian chromium chromium-driver python3-selenium"
 fi
 
-missing=""
-for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    # sudo drops variables set before it, so env carries this one through.
-    # $missing is a list of package names: split on purpose.
-    # shellcheck disable=SC2086
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-fi
+. scripts/install_missing.sh
+# $packages is a list of package names: split on purpose.
+# shellcheck disable=SC2086
+install_missing $packages
 
 jobs=$(nproc)
 if [ "$tests" = yes ]; then

@@ -116,7 +116,7 @@ void play_track(int track)
 
 void shuffle_ambient()
 {
-    int r = std::rand();   // never seeded: the same play gives the same tracks
+    int r = platform_random();
     ambient_index = (ambient_index + 1 + r % 2) % 3;
     play_track(ambient_index);
 }

@@ -1,7 +1,5 @@
 #include "platform/gamepad.h"
 
-#include <linux/input-event-codes.h>
-
 namespace {
 
 bool leans_negative(int pos)
@@ -45,18 +43,18 @@ pad_layout pad_layout_from_codes(const unsigned char *axis_codes, int axes,
         layout.stick_x = layout.stick_y = -1;
         for (int i = 0; i < axes; ++i) {
             switch (axis_codes[i]) {
-            case ABS_X: layout.stick_x = i; break;
-            case ABS_Y: layout.stick_y = i; break;
-            case ABS_HAT0X: layout.hat_x = i; break;
-            case ABS_HAT0Y: layout.hat_y = i; break;
+            case pad_code_stick_x: layout.stick_x = i; break;
+            case pad_code_stick_y: layout.stick_y = i; break;
+            case pad_code_hat_x: layout.hat_x = i; break;
+            case pad_code_hat_y: layout.hat_y = i; break;
             default: break;   // triggers and the right stick rest off-centre or do nothing here
             }
         }
     }
     for (int i = 0; i < buttons; ++i) {
-        if (button_codes[i] == BTN_START)
+        if (button_codes[i] == pad_code_start)
             layout.start = i;
-        else if (button_codes[i] == BTN_SELECT)
+        else if (button_codes[i] == pad_code_back)
             layout.back = i;
     }
     return layout;

@@ -31,6 +31,16 @@ struct pad_layout {
     int start = -1, back = -1;
 };
 
+// The Linux input event codes the layout looks for (the kernel's ABI;
+// joystick_device.cpp checks them against its headers, which the platforms
+// without Linux's headers never include).
+const int pad_code_stick_x = 0x00;   // ABS_X
+const int pad_code_stick_y = 0x01;   // ABS_Y
+const int pad_code_hat_x = 0x10;     // ABS_HAT0X
+const int pad_code_hat_y = 0x11;     // ABS_HAT0Y
+const int pad_code_back = 0x13a;     // BTN_SELECT
+const int pad_code_start = 0x13b;    // BTN_START
+
 // The layout from the Linux joystick device's maps: the input event code of
 // each axis and button, in order. Without maps (count 0) the first two axes
 // are the stick and the first button is the only one known.

@@ -10,6 +10,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+static_assert(pad_code_stick_x == ABS_X && pad_code_stick_y == ABS_Y &&
+              pad_code_hat_x == ABS_HAT0X && pad_code_hat_y == ABS_HAT0Y &&
+              pad_code_back == BTN_SELECT && pad_code_start == BTN_START,
+              "the pad's codes are the kernel's");
+
 pad_layout joystick_device_layout(int index)
 {
     // Where Allegro's Linux joystick driver looks, in its order.

@@ -79,7 +79,7 @@ const char *pcx_problem(const byte_reader &r)
     if (width < 1 || width > max_side || height < 1 || height > max_side)
         return "PCX size out of range";
     unsigned line = r.u16(66);
-    if (line < width)
+    if (static_cast<long>(line) < width)
         return "PCX line shorter than the picture";
     // Every row must decode from the file: a loader reading past the end
     // gets EOF back and paints it as colour 255.

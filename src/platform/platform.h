@@ -77,5 +77,10 @@ void platform_track_started(int track);
 // Told whenever the music stops: no track plays until the next start.
 void platform_music_stopped();
 
+// The next number of the never-seeded random sequence the ambient tracks
+// are picked with: the C library's rand() on Linux, the same sequence on
+// every other platform. Never seeded, so the same play gives the same tracks.
+int platform_random();
+
 // One line of the play trace (without its newline).
 void platform_trace(const char *line);

@@ -1,0 +1,186 @@
+#!/bin/sh
+# Builds the web version of vexhold into build-web/ with Debian's own
+# toolchain: installs emscripten (and node through it) when missing, fetches
+# the Allegro 4.4 and DUMB sources from the Debian archive through a private
+# apt configuration under build-web/apt (the machine's apt sources are left
+# alone), checks them against the archive's signed indexes, builds their
+# cores for WebAssembly once into build-web/deps/prefix, then builds the game.
+# A second run rebuilds only the game: the libraries are kept while their
+# sources and flags are the same (build-web/deps/*.stamp). The game's page
+# goes into build-web/site/ (and build-web/vexhold-web.zip), which is then
+# served on 127.0.0.1, at the first free port from 8000 up, until Ctrl+C.
+#   sh scripts/web.sh [--build-only]
+# Safe to run again.
+set -eu
+cd "$(dirname "$0")/.."
+
+serve=yes
+case "${1:-}" in
+    "") ;;
+    --build-only) serve=no ;;
+    *) echo "usage: sh scripts/web.sh [--build-only]" >&2; exit 2 ;;
+esac
+root=$(pwd)
+out=$root/build-web
+deps=$out/deps
+prefix=$deps/prefix
+jobs=$(nproc)
+
+packages="emscripten cmake make debian-archive-keyring python3"
+. scripts/install_missing.sh
+# shellcheck disable=SC2086
+install_missing $packages
+
+# An optimised link runs acorn, from Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+
+# --- The library sources, from the Debian archive -----------------------
+apt_dir=$out/apt
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+private_apt()
+{
+    apt-get -q -o Dir::Etc::SourceList="$apt_dir/sources.list" \
+        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" \
+        -o Dir::State="$apt_dir/state" -o Dir::Cache="$apt_dir/cache" \
+        -o Dir::State::status=/var/lib/dpkg/status -o APT::Sandbox::User="$(id -un)" "$@"
+}
+
+# The archive the machine already uses, for the release it runs.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=$(apt-get indextargets --format '$(LABEL)|$(CODENAME)|$(REPO_URI)' 2>/dev/null |
+         awk -F '|' -v c="$codename" '$1 == "Debian" && $2 == c { print $3; exit }')
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" \
+         "$apt_dir/cache/archives/partial" "$deps/src"
+echo "deb-src [signed-by=$keyring] $mirror $codename main" > "$apt_dir/sources.list.new"
+# Indexes are fetched again only when missing or for another archive.
+if ! cmp -s "$apt_dir/sources.list.new" "$apt_dir/sources.list" ||
+   ! ls "$apt_dir/state/lists/"*Sources* >/dev/null 2>&1; then
+    mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
+    # apt checks the Release file's signature with the Debian archive
+    # keyring, and the Sources index against the hash the Release file gives.
+    private_apt update >/dev/null
+else
+    rm "$apt_dir/sources.list.new"
+fi
+
+# Downloads the .dsc and the upstream tarball of a source package, each
+# checked against the SHA256 the signed Sources index lists for it. (The
+# Debian packaging tarball is not needed: only the upstream sources are
+# built.) Prints the upstream tarball's path.
+fetch_source()
+{
+    private_apt source --print-uris "$1" 2>/dev/null | grep "^'" |
+    while read -r uri file size hash; do
+        case $file in *.debian.tar.*|*.diff.gz) continue ;; esac
+        uri=$(echo "$uri" | tr -d "'")
+        sum=${hash#SHA256:}
+        [ "$sum" != "$hash" ] || { echo "web.sh: no SHA256 for $file" >&2; exit 1; }
+        target=$deps/src/$file
+        if ! echo "$sum  $target" | sha256sum -c --status 2>/dev/null; then
+            rm -f "$target"
+            /usr/lib/apt/apt-helper -o APT::Sandbox::User="$(id -un)" \
+                download-file "$uri" "$target" "$hash" >/dev/null
+            # apt-helper checks the hash too; this says so where it can be read.
+            echo "$sum  $target" | sha256sum -c --status || {
+                echo "web.sh: $file does not match the archive's SHA256" >&2; exit 1; }
+            [ "$(stat -c %s "$target")" = "$size" ] || {
+                echo "web.sh: $file does not have the archive's size" >&2; exit 1; }
+        fi
+        case $file in *.orig.tar.*) echo "$target" ;; esac
+    done
+}
+
+allegro_tar=$(fetch_source allegro4.4)
+dumb_tar=$(fetch_source libdumb)
+[ -f "$allegro_tar" ] && [ -f "$dumb_tar" ] || {
+    echo "web.sh: the Allegro or DUMB sources could not be fetched" >&2; exit 1; }
+
+# Unpacks a tarball into deps/src/NAME (anew when the tarball changed).
+unpack()
+{
+    dir=$deps/src/$2
+    if [ "$(cat "$dir.from" 2>/dev/null)" != "$(basename "$1")" ]; then
+        rm -rf "$dir" "$dir.tmp"
+        mkdir -p "$dir.tmp"
+        tar -xf "$1" -C "$dir.tmp" --strip-components=1
+        mv "$dir.tmp" "$dir"
+        basename "$1" > "$dir.from"
+    fi
+}
+unpack "$allegro_tar" allegro
+unpack "$dumb_tar" dumb
+
+emcc_version=$(emcc --version | head -1)
+
+# emcmake would run programs built at configure and build time with node
+# and an option newer node refuses (--experimental-wasm-threads).
+emulator="-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node)"
+
+# --- Allegro 4.4: the C core, no drivers ---------------------------------
+# Everything the library can add on top of its core is off: the web
+# platform draws into memory bitmaps and brings its own input and sound.
+# No constructor functions: allegro_init then registers the picture and
+# font loaders itself, where a linker could drop a static library's
+# constructors that nothing references.
+allegro_flags="-DCMAKE_BUILD_TYPE=Release -DSHARED=off -DWANT_MODULES=off -DWANT_X11=off
+ -DWANT_ALSA=off -DWANT_OSS=off -DWANT_JACK=off -DWANT_SGIAUDIO=off -DWANT_LINUX_CONSOLE=off
+ -DWANT_ALLEGROGL=off -DWANT_LOADPNG=off -DWANT_LOGG=off -DWANT_JPGALLEG=off -DWANT_EXAMPLES=off
+ -DWANT_TOOLS=off -DWANT_TESTS=off -DWANT_DOCS=off -DRT_LIBRARY=m -DALLEGRO_USE_CONSTRUCTOR=OFF"
+allegro_key="$(basename "$allegro_tar") $emcc_version $allegro_flags"
+if [ "$(cat "$deps/allegro.stamp" 2>/dev/null)" != "$allegro_key" ] ||
+   [ ! -f "$prefix/lib/liballeg.a" ]; then
+    echo "Building Allegro for WebAssembly (once; some minutes)"
+    rm -rf "$deps/allegro-build" "$deps/allegro.stamp"
+    # $allegro_flags is a list of options: split on purpose.
+    # shellcheck disable=SC2086
+    emcmake cmake -S "$deps/src/allegro" -B "$deps/allegro-build" $allegro_flags "$emulator" \
+        "-DCMAKE_INSTALL_PREFIX=$prefix" >"$deps/allegro-configure.log" 2>&1 || {
+        tail -30 "$deps/allegro-configure.log" >&2; exit 1; }
+    cmake --build "$deps/allegro-build" -j "$jobs" >"$deps/allegro-build.log" 2>&1 || {
+        tail -30 "$deps/allegro-build.log" >&2; exit 1; }
+    cmake --install "$deps/allegro-build" >/dev/null
+    echo "$allegro_key" > "$deps/allegro.stamp"
+fi
+
+# --- DUMB 0.9.3: its core, helpers and IT/XM/S3M/MOD readers, and the
+# Allegro glue (aldmb) --------------------------------------------------
+# Its sources are old C that newer compilers warn about at length.
+dumb_cflags="-O2 -w"
+dumb_key="$(basename "$dumb_tar") $emcc_version $dumb_cflags"
+if [ "$(cat "$deps/dumb.stamp" 2>/dev/null)" != "$dumb_key" ] ||
+   [ ! -f "$prefix/lib/libdumb.a" ] || [ ! -f "$prefix/lib/libaldmb.a" ]; then
+    echo "Building DUMB for WebAssembly (once)"
+    rm -rf "$deps/dumb-build" "$deps/dumb.stamp"
+    mkdir -p "$deps/dumb-build/core" "$deps/dumb-build/allegro" "$prefix/lib" "$prefix/include"
+    for part in core helpers it; do
+        for c in "$deps/src/dumb/src/$part"/*.c; do
+            # shellcheck disable=SC2086
+            emcc $dumb_cflags -I"$deps/src/dumb/include" -c "$c" \
+                -o "$deps/dumb-build/core/$part-$(basename "$c" .c).o"
+        done
+    done
+    for c in "$deps/src/dumb/src/allegro"/*.c; do
+        # shellcheck disable=SC2086
+        emcc $dumb_cflags -I"$deps/src/dumb/include" -I"$prefix/include" -c "$c" \
+            -o "$deps/dumb-build/allegro/$(basename "$c" .c).o"
+    done
+    rm -f "$prefix/lib/libdumb.a" "$prefix/lib/libaldmb.a"
+    emar rcs "$prefix/lib/libdumb.a" "$deps/dumb-build/core"/*.o
+    emar rcs "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro"/*.o
+    cp "$deps/src/dumb/include/dumb.h" "$deps/src/dumb/include/aldumb.h" "$prefix/include/"
+    echo "$dumb_key" > "$deps/dumb.stamp"
+fi
+
+# --- The game -------------------------------------------------------------
+# Built in build-web/ itself, which then holds the game's files (bmp/, xm/)
+# as build/ does: vexhold-replay.js runs from there.
+if [ ! -f "$out/CMakeCache.txt" ]; then
+    emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$emulator" \
+        "-DVEXHOLD_WEB_PREFIX=$prefix" >/dev/null
+fi
+cmake --build "$out" -j "$jobs"
+
+[ "$serve" = yes ] || exit 0
+# Debian's python3: the served site needs nothing else.
+exec /usr/bin/python3 scripts/web_serve.py "$out/site"

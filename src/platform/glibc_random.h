@@ -1,0 +1,19 @@
+// The sequence glibc's rand() gives a program that never seeds it: the
+// additive feedback generator of random(3) (TYPE_3, seed 1). Computed here
+// for platforms whose C library has another rand(), so that every build of
+// the game picks the same ambient tracks.
+#pragma once
+
+#include <cstdint>
+
+class glibc_random {
+public:
+    glibc_random();
+    // The next value, 0 to RAND_MAX (2^31 - 1) as glibc's.
+    int next();
+
+private:
+    static const int degree = 31;
+    std::uint32_t table[degree];
+    int front = 3, rear = 0;
+};
