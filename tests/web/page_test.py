@@ -8,6 +8,7 @@ Usage: page_test.py --site build-web/site --replay build/vexhold-replay [unittes
 """
 import argparse
 import base64
+import gzip
 import os
 import shutil
 import struct
@@ -16,6 +17,8 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
+import zipfile
 
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
@@ -245,6 +248,30 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.stats('stats.maxTicks'), 10, 'the frame after the gap runs the cap')
         self.assertLess(self.stats('stats.ticks') - ticks, 60,
                         'two seconds away must not come back as 120 ticks')
+
+    def test_the_site_is_small_static_and_typed(self):
+        # Everything the page fetches, as a host would send it gzipped.
+        total = 0
+        for folder, _, files in os.walk(ARGS.site):
+            for name in files:
+                with open(os.path.join(folder, name), 'rb') as f:
+                    total += len(gzip.compress(f.read(), 9))
+        self.assertLessEqual(total, 1024 * 1024, 'the site is over 1 MB gzipped')
+        with urllib.request.urlopen(self.server.address + 'vexhold.wasm') as response:
+            self.assertEqual(response.headers['Content-Type'], 'application/wasm')
+            response.read()
+        # Relative addresses only: it works from any folder of any host.
+        with open(os.path.join(ARGS.site, 'index.html')) as f:
+            page = f.read()
+        self.assertNotRegex(page, r'(src|href)="(/|https?:)')
+        # The zip for game portals: the same files, index.html at its root.
+        zip_path = os.path.join(os.path.dirname(os.path.abspath(ARGS.site)), 'vexhold-web.zip')
+        with zipfile.ZipFile(zip_path) as z:
+            names = set(z.namelist())
+        site_files = {os.path.relpath(os.path.join(folder, name), ARGS.site)
+                      for folder, _, files in os.walk(ARGS.site) for name in files}
+        self.assertIn('index.html', names)
+        self.assertEqual(names, site_files)
 
     def test_a_missing_file_is_named_on_the_page(self):
         site = os.path.join(self.scratch, 'site-without-tiles')
