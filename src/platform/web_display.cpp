@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <allegro.h>
@@ -18,7 +19,7 @@ void web_show_frame(const std::uint8_t *rgba, long updates);
 namespace {
 
 const int frame_w = 800, frame_h = 600;
-std::vector<std::uint8_t> rgba;
+std::vector<std::uint8_t> rgba, shown;   // this frame, the one in the canvas
 
 } // namespace
 
@@ -26,6 +27,7 @@ bool platform_set_mode()
 {
     screen = create_bitmap(frame_w, frame_h);
     rgba.assign(frame_w * frame_h * 4, 0);
+    shown.clear();
     return screen != nullptr;
 }
 
@@ -42,7 +44,13 @@ void platform_present(BITMAP *frame)
             *out++ = 255;   // the bitmap's fourth byte is no alpha
         }
     }
-    web_show_frame(rgba.data(), web_updates_run);
+    // A frame like the one in the canvas is not sent: the menu and a
+    // hero standing still then cost the browser no drawing at all.
+    if (shown.size() != rgba.size() || std::memcmp(shown.data(), rgba.data(), rgba.size()) != 0) {
+        web_show_frame(rgba.data(), web_updates_run);
+        shown.swap(rgba);
+        rgba.resize(shown.size());
+    }
     // The browser shows the frame once the script gives way: the loop
     // sleeps here until the next animation frame brings its ticks.
     web_next_frame();
