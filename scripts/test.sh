@@ -4,8 +4,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh --tests
-# The web build, for the replays under node (label web).
-sh scripts/web.sh
+# The web build, for the replays under node and the page in a browser (label web).
+sh scripts/web.sh --build-only
 cd build
 ctest --output-on-failure -j 2 "$@"
 # The whole suite (no ctest arguments) goes on to a clean Debian 13, in a

@@ -6,17 +6,27 @@
 # alone), checks them against the archive's signed indexes, builds their
 # cores for WebAssembly once into build-web/deps/prefix, then builds the game.
 # A second run rebuilds only the game: the libraries are kept while their
-# sources and flags are the same (build-web/deps/*.stamp).
+# sources and flags are the same (build-web/deps/*.stamp). The game's page
+# goes into build-web/site/ (and build-web/vexhold-web.zip), which is then
+# served on 127.0.0.1, at the first free port from 8000 up, until Ctrl+C.
+#   sh scripts/web.sh [--build-only]
 # Safe to run again.
 set -eu
 cd "$(dirname "$0")/.."
+
+serve=yes
+case "${1:-}" in
+    "") ;;
+    --build-only) serve=no ;;
+    *) echo "usage: sh scripts/web.sh [--build-only]" >&2; exit 2 ;;
+esac
 root=$(pwd)
 out=$root/build-web
 deps=$out/deps
 prefix=$deps/prefix
 jobs=$(nproc)
 
-packages="emscripten cmake make debian-archive-keyring"
+packages="emscripten cmake make debian-archive-keyring python3"
 . scripts/install_missing.sh
 # shellcheck disable=SC2086
 install_missing $packages
@@ -174,3 +184,7 @@ if [ ! -f "$out/CMakeCache.txt" ]; then
         "-DVEXHOLD_WEB_PREFIX=$prefix" >/dev/null
 fi
 cmake --build "$out" -j "$jobs"
+
+[ "$serve" = yes ] || exit 0
+# Debian's python3: the served site needs nothing else.
+exec /usr/bin/python3 scripts/web_serve.py "$out/site"

@@ -41,13 +41,7 @@ void note_mouse_event(int flags)
 void read_keys_and_taps(input_state &input)
 {
     read_allegro_input(input);
-    input.esc = tap_take(KEY_ESC, input.esc);
-    input.space = tap_take(KEY_SPACE, input.space);
-    input.left = tap_take(KEY_LEFT, input.left);
-    input.right = tap_take(KEY_RIGHT, input.right);
-    input.up = tap_take(KEY_UP, input.up);
-    input.down = tap_take(KEY_DOWN, input.down);
-    input.mouse = tap_take(tap_slot_mouse, input.mouse);
+    take_input_taps(input);
 }
 
 bool pad_present = false;

@@ -1,0 +1,30 @@
+# The game in a web page: main.cpp and the shared game code over the web
+# platform (src/platform/web_*.cpp and web_library.js), linked for the
+# browser, and the static site around it in build-web/site/ with its zip.
+add_executable(vexhold src/game/main.cpp
+  src/platform/web_display.cpp
+  src/platform/web_input.cpp
+  src/platform/web_sound.cpp
+  src/platform/web_system.cpp)
+target_link_libraries(vexhold PRIVATE vexhold_core)
+add_dependencies(vexhold art_assets music_assets)
+set(VEXHOLD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web_library.js)
+# ASYNCIFY lets the scene loop block as it does on the desktop: the only
+# place it gives way is web_frame_ticks_wait, reached by direct calls only
+# (main, run_game, scene_run, scene_pass, platform_present), so indirect
+# calls are left uninstrumented (see HACKING.md).
+target_link_options(vexhold PRIVATE
+  --js-library ${VEXHOLD_WEB_LIBRARY}
+  -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait] -sASYNCIFY_IGNORE_INDIRECT=1
+  -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix]
+  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8])
+set_property(TARGET vexhold APPEND PROPERTY LINK_DEPENDS ${VEXHOLD_WEB_LIBRARY})
+
+set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js)
+add_custom_target(web_site ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${CMAKE_BINARY_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake
+  DEPENDS vexhold ${VEXHOLD_SITE_FILES} cmake/web_site.cmake
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Putting the site together in site/ and vexhold-web.zip")

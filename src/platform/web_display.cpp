@@ -1,0 +1,57 @@
+// The web platform, picture side: `screen` is a memory bitmap, and each
+// finished frame goes into the page's 800x600 canvas as opaque RGBA.
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <allegro.h>
+
+#include "platform/web_platform.h"
+
+extern "C" {
+// From web_library.js: puts 800x600 RGBA pixels at `rgba` into the canvas,
+// the frame drawn after `updates` updates.
+void web_show_frame(const std::uint8_t *rgba, long updates);
+}
+
+namespace {
+
+const int frame_w = 800, frame_h = 600;
+std::vector<std::uint8_t> rgba, shown;   // this frame, the one in the canvas
+
+} // namespace
+
+bool platform_set_mode()
+{
+    screen = create_bitmap(frame_w, frame_h);
+    rgba.assign(frame_w * frame_h * 4, 0);
+    shown.clear();
+    return screen != nullptr;
+}
+
+void platform_present(BITMAP *frame)
+{
+    std::uint8_t *out = rgba.data();
+    for (int y = 0; y < frame_h; ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(frame->line[y]);
+        for (int x = 0; x < frame_w; ++x) {
+            std::uint32_t c = row[x];
+            *out++ = static_cast<std::uint8_t>(getr32(c));
+            *out++ = static_cast<std::uint8_t>(getg32(c));
+            *out++ = static_cast<std::uint8_t>(getb32(c));
+            *out++ = 255;   // the bitmap's fourth byte is no alpha
+        }
+    }
+    // A frame like the one in the canvas is not sent: the menu and a
+    // hero standing still then cost the browser no drawing at all.
+    if (shown.size() != rgba.size() || std::memcmp(shown.data(), rgba.data(), rgba.size()) != 0) {
+        web_show_frame(rgba.data(), web_updates_run);
+        shown.swap(rgba);
+        rgba.resize(shown.size());
+    }
+    // The browser shows the frame once the script gives way: the loop
+    // sleeps here until the next animation frame brings its ticks.
+    web_next_frame();
+}

@@ -1,0 +1,121 @@
+// The web platform's digital sound driver: Allegro's own software mixer,
+// whose output the page pulls into Web Audio a block at a time. DUMB's
+// Allegro glue streams into it exactly as into a sound card's driver.
+#include <cstdint>
+#include <vector>
+
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <emscripten.h>
+
+#include "platform/web_platform.h"
+
+namespace {
+
+// The game plays its modules at 11000 Hz; the page's audio context runs at
+// that rate too and the browser resamples to the device.
+const int mix_rate = 11000;
+// Frames per pull, as many as the page's audio node asks for at once
+// (web/vexhold-page.js).
+const int mix_frames = 1024;
+
+const int web_digi_id = AL_ID('W', 'E', 'B', 'A');
+
+std::vector<std::int16_t> mixed;   // interleaved stereo, signed
+
+int web_detect(int input)
+{
+    return input ? FALSE : TRUE;
+}
+
+int web_init(int input, int voices);
+void web_exit(int input);
+int web_mixer_volume(int);
+int web_buffer_size();
+
+DIGI_DRIVER web_digi_driver = {
+    web_digi_id, empty_string, empty_string, "Web Audio", 0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
+    web_detect, web_init, web_exit, web_mixer_volume, nullptr,
+    nullptr, nullptr, web_buffer_size,
+    _mixer_init_voice, _mixer_release_voice, _mixer_start_voice, _mixer_stop_voice,
+    _mixer_loop_voice,
+    _mixer_get_position, _mixer_set_position,
+    _mixer_get_volume, _mixer_set_volume, _mixer_ramp_volume, _mixer_stop_volume_ramp,
+    _mixer_get_frequency, _mixer_set_frequency, _mixer_sweep_frequency,
+    _mixer_stop_frequency_sweep,
+    _mixer_get_pan, _mixer_set_pan, _mixer_sweep_pan, _mixer_stop_pan_sweep,
+    _mixer_set_echo, _mixer_set_tremolo, _mixer_set_vibrato,
+    0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+int web_init(int input, int voices)
+{
+    if (input)
+        return -1;
+    _sound_bits = 16;
+    _sound_stereo = TRUE;
+    _sound_freq = mix_rate;
+    mixed.assign(mix_frames * 2, 0);
+    web_digi_driver.voices = voices;
+    // The mixer counts a buffer in samples, both channels together.
+    if (_mixer_init(mix_frames * 2, mix_rate, TRUE, TRUE, &web_digi_driver.voices) != 0)
+        return -1;
+    return 0;
+}
+
+void web_exit(int input)
+{
+    if (!input)
+        _mixer_exit();
+}
+
+int web_buffer_size()
+{
+    return mix_frames;
+}
+
+int web_mixer_volume(int)
+{
+    return 0;
+}
+
+// The page runs the game on one thread: the mixer's lock has nothing to
+// guard against, but a library built with threads asks for one.
+int the_only_lock;
+void *create_lock()
+{
+    return &the_only_lock;
+}
+void leave_lock(void *) {}
+
+_DRIVER_INFO web_digi_drivers[] = {{web_digi_id, &web_digi_driver, TRUE}, {0, nullptr, 0}};
+_DRIVER_INFO *list_web_digi_drivers()
+{
+    return web_digi_drivers;
+}
+
+} // namespace
+
+int web_install_sound()
+{
+    // The library's driverless system lists no sound drivers; the web build
+    // has exactly one, this one.
+    system_driver->digi_drivers = list_web_digi_drivers;
+    if (!system_driver->create_mutex) {
+        system_driver->create_mutex = create_lock;
+        system_driver->destroy_mutex = leave_lock;
+        system_driver->lock_mutex = leave_lock;
+        system_driver->unlock_mutex = leave_lock;
+    }
+    return install_sound(web_digi_id, MIDI_NONE, nullptr);
+}
+
+// The page's audio node asks for the next block: the mixer moves every
+// voice on by mix_frames, which is what lets the next al_poll_duh refill
+// DUMB's stream. Returns the block, interleaved signed 16-bit stereo.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t *web_audio_mix()
+{
+    if (!digi_driver || digi_driver->id != web_digi_id)
+        return nullptr;
+    _mix_some_samples(reinterpret_cast<std::uintptr_t>(mixed.data()), 0, TRUE);
+    return mixed.data();
+}

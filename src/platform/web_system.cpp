@@ -1,0 +1,112 @@
+// The web platform, machine side: the library without a system driver, the
+// page's clock as the 60 Hz tick, and the scene and music notes the page shows.
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <allegro.h>
+#include <emscripten.h>
+
+#include "platform/session_record.h"
+#include "platform/trace_output.h"
+#include "platform/web_platform.h"
+
+extern "C" {
+// From web_library.js.
+int web_frame_ticks_wait();
+void web_note_scene(const char *name);
+void web_note_track(int track);
+}
+
+int web_ticks_pending = 0;
+long web_updates_run = 0;
+
+namespace {
+
+// A recording that reaches its end (--play) would stop the game; the page
+// only plays and records, so there is nothing to stop but the run itself.
+void ignore_stop_request(int) {}
+
+} // namespace
+
+void platform_configure(const platform_options &options)
+{
+    // The console takes the trace line by line, so it never blocks.
+    trace_set_quiet(options.quiet);
+    session_configure(options, ignore_stop_request);
+}
+
+bool platform_start_library()
+{
+    // The page is the system: no display, keyboard or timer drivers; the
+    // frame, the keys and the clock come from the page's JavaScript.
+    return install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
+}
+
+int platform_install_sound()
+{
+    return web_install_sound();
+}
+
+const char *platform_install_input_and_timer()
+{
+    return nullptr;
+}
+
+void web_next_frame()
+{
+    web_ticks_pending += web_frame_ticks_wait();
+}
+
+bool platform_tick_pending()
+{
+    return session_tick_pending(web_ticks_pending);
+}
+
+void platform_tick_done()
+{
+    --web_ticks_pending;
+    ++web_updates_run;
+    session_tick_done();
+}
+
+void platform_discard_ticks()
+{
+    web_ticks_pending = 0;
+}
+
+void platform_wait_for_tick()
+{
+    while (web_ticks_pending <= 0)
+        web_next_frame();
+}
+
+// A tab has no close button the game sees: leaving the page simply ends it.
+bool platform_stop_requested()
+{
+    return false;
+}
+
+int platform_stop_status()
+{
+    return 0;
+}
+
+void platform_scene_entered(const char *name)
+{
+    session_note(std::string("scene ") + name);
+    web_note_scene(name);
+}
+
+void platform_track_started(int track)
+{
+    session_note("music " + std::to_string(track));
+    web_note_track(track);
+}
+
+void platform_music_stopped()
+{
+    web_note_track(-1);
+}
