@@ -90,7 +90,7 @@ else
     # package test builds the package and runs this suite's lintian.
     tests='sh scripts/setup.sh --tests
            cd build
-           ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package)\."
+           ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web)\."
            ctest --output-on-failure -L package'
 fi
 inside="set -e
