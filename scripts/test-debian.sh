@@ -49,6 +49,8 @@ root="$work/root"
 # rm stays on this file system, never following a mount into the machine.
 cleanup() {
     status=$?
+    # Every step of the clean-up runs, whatever the one before it gave.
+    set +e
     # unshare ignores TERM while it waits: KILL it, and --kill-child ends the
     # namespace's first process, and with it every process inside.
     [ -z "${inside_pid:-}" ] || { kill -KILL "$inside_pid" 2>/dev/null; wait "$inside_pid" 2>/dev/null; }
