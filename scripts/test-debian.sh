@@ -89,11 +89,13 @@ if [ "$all" = yes ]; then
     tests='sh scripts/test.sh'
 else
     # Unit tests, replays, assets, start-up: what needs no display. The
-    # package test builds the package and runs this suite's lintian.
+    # package test builds the package once (the host checks that a second
+    # build gives the same bytes) and runs this suite's lintian.
     tests='sh scripts/setup.sh --tests
            cd build
            ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web)\."
-           ctest --output-on-failure -L package'
+           cd ..
+           sh tests/package/package_test.sh . --once'
 fi
 inside="set -e
 cd /src

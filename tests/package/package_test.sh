@@ -5,10 +5,12 @@
 # the package holds exactly the installed files plus its doc, depends on
 # versioned libraries, carries the project's version, is hardened, and its
 # launcher runs the packaged game; a second build from another path gives the
-# same bytes.
-#   package_test.sh SOURCE_DIR
+# same bytes (--once leaves that out, where the host's run already checks it).
+#   package_test.sh SOURCE_DIR [--once]
 set -eu
 source_dir=$(cd "$1" && pwd)
+once=no
+[ "${2:-}" = "--once" ] && once=yes
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/vexhold-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -103,6 +105,8 @@ env -u DISPLAY "$work/root/usr/games/vexhold" >/dev/null 2>"$work/no-display" ||
 [ "$status" -eq 1 ] && grep -q 'no DISPLAY' "$work/no-display" ||
     fail "the unpacked launcher: status $status, $(cat "$work/no-display")"
 pass "hardened game, and its launcher runs it"
+
+[ "$once" = yes ] && exit 0
 
 # The same bytes from another path, with other file times.
 copy_source "$work/two/at/another/path/vexhold"
