@@ -67,7 +67,7 @@ cd "$e2e_tmp/elsewhere"
 HOME="$home" ./vexhold-link --quiet >"$e2e_tmp/trace" 2>"$e2e_tmp/stderr" </dev/null &
 game_pid=$!
 e2e_pids="$game_pid $e2e_pids"
-wait_for_screen 60 splash looks_like_splash
+catch_screen 60 splash looks_like_splash
 [ "$(readlink -f "/proc/$game_pid/exe")" = "$(readlink -f "$prefix/lib/games/vexhold/vexhold")" ] ||
     fail "the launcher did not start the installed game"
 command_line=$(tr '\0' ' ' <"/proc/$game_pid/cmdline")

@@ -12,6 +12,7 @@ e2e_cleanup()
     local status=$?
     for pid in $e2e_pids; do
         kill "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true   # one held by catch_screen
     done
     # Allegro catches SIGTERM and can hang in its own shutdown: insist.
     for pid in $e2e_pids; do
@@ -65,6 +66,9 @@ wait_until()
 start_display()
 {
     local n size=${1:-800x600}
+    # One display at a time: a server left running would outlive the test
+    # and keep its final wait from ever returning.
+    [ -z "$e2e_xvfb_pid" ] || stop_display
     for n in $(seq 90 160); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
         Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset \
@@ -244,11 +248,31 @@ screen_is()
 
 # wait_for_screen SECONDS NAME CHECK [ARGS...]: waits until the screen passes
 # CHECK and keeps it as $e2e_tmp/NAME.png.
-wait_for_screen()
+wait_for_screen() { judge_until screen_is "$@"; }
+
+# catch_screen SECONDS NAME CHECK [ARGS...]: wait_for_screen for a screen
+# that lasts a moment (the 2 s splash). Taking and judging a screenshot can
+# take longer than that on a loaded machine, so once the game has its window
+# it is held (SIGSTOP) meanwhile: the screen judged is still the one shown.
+# Before that nothing is judged, so start-up runs unheld. The held time comes
+# back as ticks of one long pass, as any stall's does.
+catch_screen() { judge_until held_screen_is "$@"; }
+
+held_screen_is()
 {
-    local limit=$1 name=$2
-    shift 2
-    wait_until "$limit" screen_is "$@" ||
+    local status=0
+    [ -n "$(xdotool search --classname '^vexhold$' 2>/dev/null)" ] || return 1
+    kill -STOP "$game_pid" 2>/dev/null || return 1
+    screen_is "$@" || status=$?
+    kill -CONT "$game_pid" 2>/dev/null || true
+    return "$status"
+}
+
+judge_until()
+{
+    local judge=$1 limit=$2 name=$3
+    shift 3
+    wait_until "$limit" "$judge" "$@" ||
         { cp "$e2e_tmp/screen.png" "$e2e_tmp/$name-last.png" 2>/dev/null || true
           fail "$name: the screen never showed it within $limit s (last: $e2e_tmp/$name-last.png)"; }
     cp "$e2e_tmp/screen.png" "$e2e_tmp/$name.png"

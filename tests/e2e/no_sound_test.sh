@@ -20,7 +20,7 @@ dialog_shown() { [ -n "$(dialog_window)" ]; }
 # Splash and menu come up without sound, Esc leaves with status 0.
 plays_on_silently()
 {
-    wait_for_screen 60 "$1-splash" looks_like_splash
+    catch_screen 60 "$1-splash" looks_like_splash
     wait_for_screen 30 "$1-menu" looks_like_menu 0
     xdotool key --delay 100 Escape
     wait_for_exit 30

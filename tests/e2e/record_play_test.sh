@@ -47,7 +47,7 @@ walk_jump_leave()
 
 # ---- the recorded session -----------------------------------------------
 start_vexhold --record "$rec"
-wait_for_screen 60 splash looks_like_splash
+catch_screen 60 splash looks_like_splash
 wait_for_screen 30 menu looks_like_menu 0
 xdotool key --delay 80 space
 wait_until 30 trace_at_least 1 || fail "Start did not begin a run"

@@ -14,7 +14,7 @@ home=$(make_home file)
 start_game "$home"
 
 # ---- splash: green, white text at the top left, silence -----------------
-wait_for_screen 60 splash looks_like_splash
+catch_screen 60 splash looks_like_splash
 splash_bytes=$(cat "$e2e_tmp/sound-at-shot")
 [ "$splash_bytes" -gt 0 ] || fail "nothing reached the sound device during the splash"
 is_silent "$(loudest 0 "$splash_bytes")" || fail "the splash is not silent"
