@@ -1,4 +1,4 @@
-# The web build's libraries: Allegro 4.4's core and DUMB built for
+# The web build's libraries: Allegro 4.4's core, DUMB and zlib built for
 # WebAssembly by scripts/web.sh into VEXHOLD_WEB_PREFIX (build-web/deps/prefix),
 # under the same target names the desktop build takes from pkg-config.
 set(VEXHOLD_WEB_PREFIX "" CACHE PATH "Allegro and DUMB built for WebAssembly (scripts/web.sh)")
@@ -13,6 +13,10 @@ target_link_libraries(allegro4 INTERFACE ${VEXHOLD_WEB_PREFIX}/lib/liballeg.a m)
 add_library(dumb4 INTERFACE)
 target_link_libraries(dumb4 INTERFACE ${VEXHOLD_WEB_PREFIX}/lib/libaldmb.a
   ${VEXHOLD_WEB_PREFIX}/lib/libdumb.a allegro4)
+# For the icon tool, which draws the page's icons.
+add_library(ZLIB::ZLIB STATIC IMPORTED)
+set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${VEXHOLD_WEB_PREFIX}/lib/libz.a
+  INTERFACE_INCLUDE_DIRECTORIES ${VEXHOLD_WEB_PREFIX}/include)
 
 # Programs that run under node (the replay tool and the asset generators,
 # which CMake runs through node as the cross-compiling emulator) read and

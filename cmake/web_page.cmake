@@ -21,10 +21,10 @@ target_link_options(vexhold PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8])
 set_property(TARGET vexhold APPEND PROPERTY LINK_DEPENDS ${VEXHOLD_WEB_LIBRARY})
 
-set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js)
+set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js web/vexhold.webmanifest web/vexhold-sw.js)
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${CMAKE_BINARY_DIR}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake
-  DEPENDS vexhold ${VEXHOLD_SITE_FILES} cmake/web_site.cmake
+  DEPENDS vexhold icons ${VEXHOLD_SITE_FILES} cmake/web_site.cmake
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Putting the site together in site/ and vexhold-web.zip")

@@ -1,11 +1,14 @@
-# Puts the static site together: BUILD/site/ (the page, the game's .js and
-# .wasm, its files under data/ with their list) and BUILD/vexhold-web.zip,
-# the same folder with index.html at its root, for game portals.
+# Puts the static site together: BUILD/site/ (the page, its manifest, icons
+# and service worker, the game's .js and .wasm, its files under data/ with
+# their list) and BUILD/vexhold-web.zip, the same folder with index.html at
+# its root, for game portals.
 set(site ${BUILD}/site)
 file(REMOVE_RECURSE ${site})
-file(MAKE_DIRECTORY ${site}/data/bmp ${site}/data/xm)
-file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/vexhold-page.js
+file(MAKE_DIRECTORY ${site}/data/bmp ${site}/data/xm ${site}/icons)
+file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/vexhold-page.js ${SOURCE}/web/vexhold.webmanifest
           ${BUILD}/vexhold.js ${BUILD}/vexhold.wasm DESTINATION ${site})
+file(GLOB icons ${BUILD}/icons/*.png)
+file(COPY ${icons} DESTINATION ${site}/icons)
 file(GLOB pictures RELATIVE ${BUILD} ${BUILD}/bmp/*)
 file(GLOB modules RELATIVE ${BUILD} ${BUILD}/xm/*)
 set(names ${pictures} ${modules})
@@ -17,6 +20,26 @@ foreach(name IN LISTS names)
   string(APPEND list "${name}\n")
 endforeach()
 file(WRITE ${site}/data/files.txt "${list}")
+
+# The service worker keeps every other file of the site; its version is a
+# hash of them all, so any change to any of them is a new build to the
+# browser.
+file(GLOB_RECURSE kept RELATIVE ${site} ${site}/*)
+list(SORT kept)
+set(manifest "")
+set(quoted "")
+foreach(name IN LISTS kept)
+  file(SHA256 ${site}/${name} hash)
+  string(APPEND manifest "${name} ${hash}\n")
+  list(APPEND quoted "'${name}'")
+endforeach()
+string(SHA256 version "${manifest}")
+string(SUBSTRING ${version} 0 16 version)
+list(JOIN quoted ",\n  " quoted)
+file(READ ${SOURCE}/web/vexhold-sw.js worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@FILES@" "[\n  ${quoted},\n]" worker "${worker}")
+file(WRITE ${site}/vexhold-sw.js "${worker}")
 
 file(GLOB_RECURSE entries RELATIVE ${site} ${site}/*)
 list(SORT entries)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the web version of vexhold into build-web/ with Debian's own
 # toolchain: installs emscripten (and node through it) when missing, fetches
-# the Allegro 4.4 and DUMB sources from the Debian archive through a private
+# the Allegro 4.4, DUMB and zlib sources from the Debian archive through a private
 # apt configuration under build-web/apt (the machine's apt sources are left
 # alone), checks them against the archive's signed indexes, builds their
 # cores for WebAssembly once into build-web/deps/prefix, then builds the game.
@@ -96,8 +96,9 @@ fetch_source()
 
 allegro_tar=$(fetch_source allegro4.4)
 dumb_tar=$(fetch_source libdumb)
-if [ ! -f "$allegro_tar" ] || [ ! -f "$dumb_tar" ]; then
-    echo "web.sh: the Allegro or DUMB sources could not be fetched" >&2; exit 1
+zlib_tar=$(fetch_source zlib)
+if [ ! -f "$allegro_tar" ] || [ ! -f "$dumb_tar" ] || [ ! -f "$zlib_tar" ]; then
+    echo "web.sh: the Allegro, DUMB or zlib sources could not be fetched" >&2; exit 1
 fi
 
 # Unpacks a tarball into deps/src/NAME (anew when the tarball changed).
@@ -114,6 +115,7 @@ unpack()
 }
 unpack "$allegro_tar" allegro
 unpack "$dumb_tar" dumb
+unpack "$zlib_tar" zlib
 
 emcc_version=$(emcc --version | head -1)
 
@@ -174,6 +176,23 @@ if [ "$(cat "$deps/dumb.stamp" 2>/dev/null)" != "$dumb_key" ] ||
     emar rcs "$prefix/lib/libaldmb.a" "$deps/dumb-build/allegro"/*.o
     cp "$deps/src/dumb/include/dumb.h" "$deps/src/dumb/include/aldumb.h" "$prefix/include/"
     echo "$dumb_key" > "$deps/dumb.stamp"
+fi
+
+# --- zlib: for the icon tool, which draws the page's icons under node -----
+zlib_cflags="-O2"
+zlib_key="$(basename "$zlib_tar") $emcc_version $zlib_cflags"
+if [ "$(cat "$deps/zlib.stamp" 2>/dev/null)" != "$zlib_key" ] || [ ! -f "$prefix/lib/libz.a" ]; then
+    echo "Building zlib for WebAssembly (once)"
+    rm -rf "$deps/zlib-build" "$deps/zlib.stamp"
+    mkdir -p "$deps/zlib-build" "$prefix/lib" "$prefix/include"
+    for part in adler32 crc32 deflate trees zutil compress; do
+        # shellcheck disable=SC2086
+        emcc $zlib_cflags -c "$deps/src/zlib/$part.c" -o "$deps/zlib-build/$part.o"
+    done
+    rm -f "$prefix/lib/libz.a"
+    emar rcs "$prefix/lib/libz.a" "$deps/zlib-build"/*.o
+    cp "$deps/src/zlib/zlib.h" "$deps/src/zlib/zconf.h" "$prefix/include/"
+    echo "$zlib_key" > "$deps/zlib.stamp"
 fi
 
 # --- The game -------------------------------------------------------------

@@ -20,6 +20,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         '.js': 'text/javascript; charset=utf-8',
         '.wasm': 'application/wasm',
         '.txt': 'text/plain; charset=utf-8',
+        '.webmanifest': 'application/manifest+json',
+        '.png': 'image/png',
     }
 
     def end_headers(self):

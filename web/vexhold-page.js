@@ -7,6 +7,7 @@
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
   var stage = document.getElementById('stage');
+  var view = document.getElementById('view');
   var trace = /[?&]trace(=|&|$)/.test(location.search);
   var record = /[?&]record(=|&|$)/.test(location.search);
   var errors = [];          // what the game wrote on standard error
@@ -28,15 +29,16 @@
     show('error');
   }
 
-  // The picture: the largest 4:3 box the stage holds, centred on black.
+  // The picture: the largest 4:3 box its place holds, centred on black.
   function fit() {
-    var w = stage.clientWidth, h = stage.clientHeight;
+    var w = view.clientWidth, h = view.clientHeight;
     var scale = Math.min(w / 800, h / 600);
     canvas.style.width = Math.floor(800 * scale) + 'px';
     canvas.style.height = Math.floor(600 * scale) + 'px';
   }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // The place changes with the window, full screen and, where the touch
+  // controls take their share, the orientation.
+  new ResizeObserver(fit).observe(view);
   fit();
 
   function toggleFullscreen() {
@@ -47,7 +49,11 @@
     toggleFullscreen();
     e.currentTarget.blur();   // Space must not press the button again
   });
-  canvas.addEventListener('dblclick', toggleFullscreen);
+  // A double tap is two touches of the game, not a request for full screen.
+  var lastPointerType = 'mouse';
+  canvas.addEventListener('dblclick', function () {
+    if (lastPointerType === 'mouse') toggleFullscreen();
+  });
   document.getElementById('again').addEventListener('click', function () {
     location.reload();
   });
@@ -150,16 +156,78 @@
   });
   // Keys let go while the page had no focus would stay down for ever.
   window.addEventListener('blur', function () {
+    liftAllFingers();
     for (var control in held) if (held[control]) queue(Number(control), false);
   });
   canvas.addEventListener('pointerdown', function (e) {
     e.preventDefault();
+    lastPointerType = e.pointerType;
     canvas.focus();
     startAudio();
     queue(pointer, true);
   });
   window.addEventListener('pointerup', function () { queue(pointer, false); });
   window.addEventListener('pointercancel', function () { queue(pointer, false); });
+  // A long press opens no menu on the game.
+  stage.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  // The touch controls: each finger presses the button under it, and
+  // sliding onto another button moves the press there, so one thumb can
+  // rock between Left and Right while the other jumps. A control is down
+  // while any finger is on it.
+  var buttons = {};
+  Array.prototype.forEach.call(document.querySelectorAll('.pad button'), function (button) {
+    buttons[button.dataset.control] = button;
+  });
+  var fingers = {};       // pointer id: the control under it
+  var fingersOn = {};     // control: how many fingers are on it
+  function controlAt(x, y) {
+    var element = document.elementFromPoint(x, y);
+    var button = element && element.closest('.pad button');
+    return button ? Number(button.dataset.control) : null;
+  }
+  function moveFinger(id, control) {
+    var was = id in fingers ? fingers[id] : null;
+    if (was === control) return;
+    if (was !== null && --fingersOn[was] === 0) {
+      buttons[was].classList.remove('held');
+      queue(was, false);
+    }
+    if (control === null) {
+      delete fingers[id];
+      return;
+    }
+    fingers[id] = control;
+    fingersOn[control] = (fingersOn[control] || 0) + 1;
+    if (fingersOn[control] === 1) {
+      buttons[control].classList.add('held');
+      queue(control, true);
+    }
+  }
+  function liftAllFingers() {
+    for (var id in fingers) moveFinger(id, null);
+  }
+  Object.keys(buttons).forEach(function (control) {
+    buttons[control].addEventListener('pointerdown', function (e) {
+      e.preventDefault();   // no focus, no emulated mouse events
+      // A finger is held by the element it went down on; let it go, so
+      // its moves are seen wherever it slides.
+      if (buttons[control].hasPointerCapture(e.pointerId))
+        buttons[control].releasePointerCapture(e.pointerId);
+      startAudio();
+      moveFinger(e.pointerId, Number(control));
+    });
+  });
+  document.addEventListener('pointermove', function (e) {
+    if (e.pointerId in fingers) moveFinger(e.pointerId, controlAt(e.clientX, e.clientY));
+  });
+  document.addEventListener('pointerup', function (e) {
+    // Browsers count a finger's lift, not its touch, as the gesture that
+    // may start sound.
+    if (e.pointerType !== 'mouse') startAudio();
+    moveFinger(e.pointerId, null);
+  });
+  document.addEventListener('pointercancel', function (e) { moveFinger(e.pointerId, null); });
 
   // The first standard gamepad: the left stick and the d-pad, the bottom
   // face button, Start and Back, as the game's pad mapping reads them.
@@ -189,6 +257,7 @@
     onRuntimeInitialized: function () {
       show(null);
       runGame();
+      keepForOffline();
     },
     // A failed start-up calls exit().
     onExit: gameEnded,
@@ -272,6 +341,17 @@
       Module.removeRunDependency('data');
     }, function (e) {
       fail('The game\'s files could not be loaded (' + e.message + ').');
+    });
+  }
+
+  // The service worker keeps this build for the next visit, network or not.
+  // Registered once the game runs, so the first visit's start does not wait
+  // behind the worker's own downloads. Browsers allow workers only in a
+  // secure context (HTTPS, or this machine: 127.0.0.1, localhost).
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('vexhold-sw.js').catch(function (e) {
+      console.warn('vexhold: no offline copy: ' + e);
     });
   }
 

@@ -9,7 +9,9 @@ Usage: page_test.py --site build-web/site --replay build/vexhold-replay [unittes
 import argparse
 import base64
 import gzip
+import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -24,6 +26,8 @@ from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -32,8 +36,12 @@ SERVE = os.path.join(HERE, '..', '..', 'scripts', 'web_serve.py')
 ARGS = None
 
 
-def chromium_options(profile):
+def chromium_options(profile, phone=False):
     options = webdriver.ChromeOptions()
+    if phone:
+        # A phone held upright: touch events, a coarse primary pointer.
+        options.add_experimental_option('mobileEmulation', {'deviceMetrics': {
+            'width': 390, 'height': 844, 'pixelRatio': 3.0, 'touch': True}})
     options.binary_location = '/usr/bin/chromium'
     for flag in ('--no-sandbox', '--headless', '--disable-gpu', '--disable-quic',
                  '--no-first-run', '--disable-background-networking',
@@ -44,12 +52,14 @@ def chromium_options(profile):
 
 
 class Server:
-    """web_serve.py on the first free port from 8000, as web.sh runs it."""
+    """web_serve.py on the first free port from 8000, as web.sh runs it (or
+    on the given port)."""
 
-    def __init__(self, folder, scratch):
+    def __init__(self, folder, scratch, port=None):
         address_file = os.path.join(scratch, 'address-%d' % id(self))
         self.process = subprocess.Popen(
-            [sys.executable, SERVE, folder, '--address-file', address_file],
+            [sys.executable, SERVE, folder, '--address-file', address_file] +
+            (['--port', str(port)] if port else []),
             stdout=subprocess.DEVNULL)
         deadline = time.time() + 20
         while not os.path.exists(address_file):
@@ -58,6 +68,7 @@ class Server:
             time.sleep(0.05)
         with open(address_file) as f:
             self.address = f.read().strip()
+        self.port = int(self.address.rstrip('/').rsplit(':', 1)[1])
 
     def stop(self):
         self.process.terminate()
@@ -106,14 +117,23 @@ def native_frame(script_text, update, scratch):
     return read_bmp(os.path.join(frames, '%d.bmp' % update))
 
 
-class PageTest(unittest.TestCase):
+class BrowserCase(unittest.TestCase):
+    """One browser and one server for a class of tests, and what they share."""
+    phone = False
+
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix='vexhold-web-test-')
         cls.server = Server(ARGS.site, cls.scratch)
-        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
-                                      options=chromium_options(os.path.join(cls.scratch, 'profile')))
-        cls.driver.set_script_timeout(30)
+        cls.driver = cls.start_browser('profile')
+
+    @classmethod
+    def start_browser(cls, profile):
+        driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
+                                  options=chromium_options(os.path.join(cls.scratch, profile),
+                                                           cls.phone))
+        driver.set_script_timeout(30)
+        return driver
 
     @classmethod
     def tearDownClass(cls):
@@ -185,7 +205,8 @@ class PageTest(unittest.TestCase):
         self.keys('a')
         self.wait_for('stats.scene === "menu"', 'the menu')
 
-    # --- tests ---------------------------------------------------------------
+
+class PageTest(BrowserCase):
     def test_splash_menu_and_sound_after_the_first_key(self):
         self.open()
         self.assertEqual(self.stats('stats.scene'), 'splash')
@@ -223,6 +244,12 @@ class PageTest(unittest.TestCase):
         self.wait_for('stats.scene === "menu"', 'the menu after Esc', timeout=10)
         self.assertEqual(self.stats('stats.scenes'), ['splash', 'menu', 'play', 'menu'])
 
+    def test_no_touch_controls_for_a_mouse(self):
+        self.open()
+        buttons = self.driver.find_elements('css selector', '.pad button')
+        self.assertEqual(len(buttons), 6)
+        self.assertEqual([b.accessible_name for b in buttons if b.is_displayed()], [])
+
     def test_exit_shows_the_end_card(self):
         self.open()
         self.to_menu()
@@ -257,9 +284,20 @@ class PageTest(unittest.TestCase):
                 with open(os.path.join(folder, name), 'rb') as f:
                     total += len(gzip.compress(f.read(), 9))
         self.assertLessEqual(total, 1024 * 1024, 'the site is over 1 MB gzipped')
-        with urllib.request.urlopen(self.server.address + 'vexhold.wasm') as response:
-            self.assertEqual(response.headers['Content-Type'], 'application/wasm')
-            response.read()
+        for name, kind in (('vexhold.wasm', 'application/wasm'),
+                           ('vexhold.webmanifest', 'application/manifest+json')):
+            with urllib.request.urlopen(self.server.address + name) as response:
+                self.assertEqual(response.headers['Content-Type'], kind)
+                response.read()
+        # Each icon the manifest names is there, a PNG of the size it says.
+        with open(os.path.join(ARGS.site, 'vexhold.webmanifest')) as f:
+            icons = json.load(f)['icons']
+        self.assertTrue(icons)
+        for icon in icons:
+            with open(os.path.join(ARGS.site, icon['src']), 'rb') as f:
+                head = f.read(24)
+            self.assertEqual(head[:8], b'\x89PNG\r\n\x1a\n', icon['src'])
+            self.assertEqual('%dx%d' % struct.unpack('>II', head[16:24]), icon['sizes'], icon['src'])
         # Relative addresses only: it works from any folder of any host.
         with open(os.path.join(ARGS.site, 'index.html')) as f:
             page = f.read()
@@ -273,6 +311,99 @@ class PageTest(unittest.TestCase):
         self.assertIn('index.html', names)
         self.assertEqual(names, site_files)
 
+    def kept_builds(self):
+        """The page's service worker, once it runs: the builds it keeps, each
+        with the addresses of its files."""
+        return self.driver.execute_async_script('''
+            var done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready.then(function () {
+              return caches.keys();
+            }).then(function (names) {
+              return Promise.all(names.map(function (name) {
+                return caches.open(name).then(function (c) { return c.keys(); }).then(function (r) {
+                  return [name, r.map(function (request) { return request.url; }).sort()];
+                });
+              }));
+            }).then(done, function (e) { done(String(e)); });''')
+
+    def test_a_second_visit_plays_offline_and_a_new_build_replaces_the_old(self):
+        # The game in a folder of the host; beside it a page the game's
+        # worker does not serve, to watch the worker from.
+        host = os.path.join(self.scratch, 'host')
+        site = os.path.join(host, 'game')
+        shutil.copytree(ARGS.site, site)
+        with open(os.path.join(host, 'probe.html'), 'w') as f:
+            f.write('<!DOCTYPE html><title>probe</title>\n')
+        server = Server(host, self.scratch)
+        self.open('game/', server=server)
+        builds = self.kept_builds()
+        self.assertEqual(len(builds), 1, builds)
+        files = sorted(server.address + 'game/' + os.path.relpath(os.path.join(folder, name), site)
+                       for folder, _, names in os.walk(site) for name in names
+                       if name != 'vexhold-sw.js')
+        self.assertEqual(builds[0][1], files)
+        server.stop()
+        with self.assertRaises(OSError):
+            urllib.request.urlopen(server.address, timeout=5)
+        self.open('game/', server=server)
+        self.to_menu()
+
+        # A new build at the same address. The page open now was loaded
+        # from the old one and keeps it; once no page of it is open, the
+        # next visit is wholly the new build, and only the new one is kept.
+        with open(os.path.join(site, 'index.html')) as f:
+            page = f.read()
+        with open(os.path.join(site, 'index.html'), 'w') as f:
+            f.write(page.replace('<title>vexhold</title>', '<title>vexhold, new build</title>'))
+        with open(os.path.join(site, 'vexhold-sw.js')) as f:
+            worker = f.read()
+        old_version = re.search(r"var version = '(\w+)'", worker).group(1)
+        with open(os.path.join(site, 'vexhold-sw.js'), 'w') as f:
+            f.write(worker.replace(old_version, 'new' + old_version))
+        server = Server(host, self.scratch, port=server.port)
+        try:
+            self.open('game/', server=server)
+            self.assertEqual(self.driver.title, 'vexhold')
+            self.driver.execute_async_script('''
+                var done = arguments[arguments.length - 1];
+                navigator.serviceWorker.getRegistration().then(function (r) {
+                  (function wait() {
+                    if (r.waiting) done();
+                    else setTimeout(wait, 50);
+                  })();
+                });''')
+            # Closing the tab closes the old build's last page (a page left
+            # by navigating away may linger in the back-forward cache).
+            old_tab = self.driver.current_window_handle
+            self.driver.switch_to.new_window('tab')
+            new_tab = self.driver.current_window_handle
+            self.driver.switch_to.window(old_tab)
+            self.driver.close()
+            self.driver.switch_to.window(new_tab)
+            self.driver.get(server.address + 'probe.html')
+            self.driver.execute_async_script('''
+                var expected = arguments[0], done = arguments[arguments.length - 1];
+                (function wait() {
+                  caches.keys().then(function (names) {
+                    if (names.length === 1 && names[0] === expected) done();
+                    else setTimeout(wait, 50);
+                  });
+                })();''', 'vexhold-new' + old_version)
+            self.open('game/', server=server)
+            self.assertEqual(self.driver.title, 'vexhold, new build')
+            self.assertEqual([name for name, _ in self.kept_builds()], ['vexhold-new' + old_version])
+        finally:
+            server.stop()
+
+    def test_installable(self):
+        # The browser's own judgement: a valid manifest whose icons load, and
+        # a worker that serves the page.
+        self.open()
+        self.kept_builds()
+        self.assertEqual(self.driver.execute_cdp_cmd('Page.getAppManifest', {})['errors'], [])
+        self.assertEqual(self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
+                         {'installabilityErrors': []})
+
     def test_a_missing_file_is_named_on_the_page(self):
         site = os.path.join(self.scratch, 'site-without-tiles')
         shutil.copytree(ARGS.site, site)
@@ -285,6 +416,117 @@ class PageTest(unittest.TestCase):
             self.assertIn('leveltiles.bmp', error.text)
         finally:
             server.stop()
+
+
+class TouchTest(BrowserCase):
+    """The page on a phone: played with the touch controls alone."""
+    phone = True
+
+    def button(self, name):
+        """A touch control, found by its accessible name."""
+        element = self.driver.find_element('css selector', 'button[aria-label="%s"]' % name)
+        self.assertEqual(element.accessible_name, name)
+        return element
+
+    def touch(self, *elements):
+        """Puts fingers on the middles of `elements`, the whole set touching
+        from now on: finger n moves to the n-th, fingers past the list lift
+        (no elements: all lift)."""
+        points = []
+        for n, element in enumerate(elements):
+            r = element.rect
+            points.append({'x': r['x'] + r['width'] / 2, 'y': r['y'] + r['height'] / 2, 'id': n})
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {
+            'type': 'touchStart' if points else 'touchEnd', 'touchPoints': points})
+
+    def tap(self, element):
+        self.touch(element)
+        time.sleep(0.05)
+        self.touch()
+
+    def rect(self, element):
+        r = self.driver.execute_script('return arguments[0].getBoundingClientRect().toJSON()', element)
+        return r['left'], r['top'], r['right'], r['bottom']
+
+    def test_plays_with_touches_alone(self):
+        self.open('?record')
+        canvas = self.driver.find_element('id', 'screen')
+        self.tap(canvas)
+        self.wait_for('stats.scene === "menu"', 'the menu after a touch')
+        # Jump chooses in the menu: Start.
+        self.tap(self.button('Jump'))
+        self.wait_for('stats.scene === "play"', 'a run', timeout=10)
+        self.wait_ticks(5)
+        _, before = self.canvas()
+        right, jump = self.button('Right'), self.button('Jump')
+        self.touch(right)
+        time.sleep(0.6)
+        self.touch()
+        _, walked = self.canvas()
+        self.assertNotEqual(before, walked, 'holding Right did not move the hero')
+        # Two thumbs: walking, then jumping while still walking.
+        self.touch(right)
+        time.sleep(0.2)
+        self.touch(right, jump)
+        time.sleep(0.3)
+        self.touch()
+        time.sleep(0.3)
+        updates, after = self.canvas()
+        script = self.driver.execute_script(
+            'return new TextDecoder().decode(Module.FS.readFile("/session.script"))')
+        self.assertTrue([line for line in script.splitlines() if set(line.split()[1:]) == {'RIGHT', 'SPACE'}],
+                        'Right and Jump were never down together:\n' + script)
+        self.assert_same_frame(after, native_frame(script, updates - 1, self.scratch),
+                               'the run after update %d' % (updates - 1))
+        self.assertEqual(self.stats('stats.audioState'), 'running', 'a touch starts the sound')
+        self.tap(self.button('Back'))
+        self.wait_for('stats.scene === "menu"', 'the menu after Back', timeout=10)
+        self.assertEqual(self.stats('stats.scenes'), ['splash', 'menu', 'play', 'menu'])
+        self.assertEqual(self.driver.execute_script(
+            'return [scrollX, scrollY, visualViewport.scale, getSelection().toString()]'),
+            [0, 0, 1, ''], 'the touches scrolled, zoomed or selected')
+
+    def test_the_controls_fit_beside_or_below_the_picture(self):
+        names = ['Left', 'Right', 'Up', 'Down', 'Jump', 'Back']
+        # width, height, safe-area insets (top, right, bottom, left), where the controls go
+        cases = [
+            (390, 844, (47, 0, 34, 0), 'below'),        # a phone upright, notch at the top
+            (844, 390, (0, 47, 21, 47), 'fills height'),  # the same phone on its side
+            (667, 375, (0, 0, 0, 0), 'beside'),          # a small phone on its side
+            (1024, 768, (0, 0, 0, 0), 'beside'),         # a 4:3 tablet on its side
+        ]
+        self.open()
+        canvas = self.driver.find_element('id', 'screen')
+        try:
+            for width, height, (top, right, bottom, left), where in cases:
+                with self.subTest(width=width, height=height):
+                    landscape = width > height
+                    self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                        'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': True,
+                        'screenOrientation': {'type': 'landscapePrimary' if landscape else 'portraitPrimary',
+                                              'angle': 90 if landscape else 0}})
+                    self.driver.execute_cdp_cmd('Emulation.setSafeAreaInsetsOverride', {
+                        'insets': {'top': top, 'right': right, 'bottom': bottom, 'left': left}})
+                    time.sleep(0.5)
+                    x0, y0, x1, y1 = self.rect(canvas)
+                    self.assertGreaterEqual(min(x0 - left, y0 - top, width - right - x1,
+                                                height - bottom - y1), -0.5,
+                                            'the picture reaches under the notch or off the screen')
+                    self.assertAlmostEqual((x1 - x0) * 3, (y1 - y0) * 4, delta=4)
+                    if where == 'fills height':
+                        self.assertAlmostEqual(y1 - y0, height - top - bottom, delta=1)
+                    for name in names:
+                        bx0, by0, bx1, by1 = self.rect(self.button(name))
+                        self.assertGreaterEqual(min(bx1 - bx0, by1 - by0), 44, name + ' is too small')
+                        self.assertTrue(left <= bx0 and top <= by0 and bx1 <= width - right and
+                                        by1 <= height - bottom, name + ' is off the safe area')
+                        if where == 'below':
+                            self.assertGreaterEqual(by0, y1, name + ' is not below the picture')
+                        else:
+                            self.assertTrue(bx1 <= x0 or bx0 >= x1, name + ' covers the picture')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+            self.driver.execute_cdp_cmd('Emulation.setSafeAreaInsetsOverride', {'insets': {}})
 
 
 def main():
