@@ -9,10 +9,9 @@
 # suite's lintian. --all runs the README's test command there instead
 # (scripts/test.sh: every test, the display ones included).
 # Needs root (the chroot, its mounts); installs mmdebstrap when missing.
-# VEXHOLD_DEBIAN_MIRROR overrides the archive's address.
+# VEXHOLD_DEBIAN_MIRROR overrides the archive's address (scripts/debian_archive.sh).
 set -eu
 cd "$(dirname "$0")/.."
-source_dir=$(pwd)
 
 suite=trixie
 all=no
@@ -25,22 +24,9 @@ for arg in "$@"; do
 done
 [ "$(id -u)" -eq 0 ] || { echo "$0: run it as root: it makes a chroot" >&2; exit 2; }
 
-# The archive this machine installs from: the first source whose address
-# ends in /debian (not the security archive).
-mirror() {
-    if [ -n "${VEXHOLD_DEBIAN_MIRROR:-}" ]; then echo "$VEXHOLD_DEBIAN_MIRROR"; return; fi
-    {
-        cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | tr ' ' '\n'
-        cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i; break } }'
-    } | grep -m 1 -E '^(https?|file)://.*/debian/?$' || echo http://deb.debian.org/debian
-}
-
-if ! command -v mmdebstrap >/dev/null; then
-    echo "Installing: mmdebstrap"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq mmdebstrap >/dev/null
-fi
+. scripts/install_missing.sh
+. scripts/debian_archive.sh
+install_missing mmdebstrap
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/vexhold-$suite.XXXXXX")
 root="$work/root"
@@ -66,7 +52,7 @@ trap 'exit 129' HUP
 
 stage() { printf '== %s: %s (%s)\n' "$suite" "$1" "$(date -u +%H:%M:%S)"; }
 
-url=$(mirror)
+url=$(debian_archive)
 stage "making a $suite root from $url"
 start=$(date +%s)
 # The archive may be a frozen copy whose Release files have expired.

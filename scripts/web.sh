@@ -28,6 +28,7 @@ jobs=$(nproc)
 
 packages="emscripten cmake make debian-archive-keyring python3"
 . scripts/install_missing.sh
+. scripts/debian_archive.sh
 # shellcheck disable=SC2086
 install_missing $packages
 
@@ -48,11 +49,7 @@ private_apt()
 # The archive the machine already uses, for the release it runs.
 # shellcheck disable=SC1091
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-# The $(...) are apt's format fields, not the shell's.
-# shellcheck disable=SC2016
-mirror=$(apt-get indextargets --format '$(LABEL)|$(CODENAME)|$(REPO_URI)' 2>/dev/null |
-         awk -F '|' -v c="$codename" '$1 == "Debian" && $2 == c { print $3; exit }')
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian/
+mirror=$(debian_archive)
 mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" \
          "$apt_dir/cache/archives/partial" "$deps/src"
 echo "deb-src [signed-by=$keyring] $mirror $codename main" > "$apt_dir/sources.list.new"
