@@ -210,14 +210,12 @@
   Object.keys(buttons).forEach(function (control) {
     buttons[control].addEventListener('pointerdown', function (e) {
       e.preventDefault();   // no focus, no emulated mouse events
-      // A finger is held by the element it went down on; let it go, so
-      // its moves are seen wherever it slides.
-      if (buttons[control].hasPointerCapture(e.pointerId))
-        buttons[control].releasePointerCapture(e.pointerId);
       startAudio();
       moveFinger(e.pointerId, Number(control));
     });
   });
+  // A finger's moves go to the button it went down on; what is under it
+  // now is asked of the page.
   document.addEventListener('pointermove', function (e) {
     if (e.pointerId in fingers) moveFinger(e.pointerId, controlAt(e.clientX, e.clientY));
   });

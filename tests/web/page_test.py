@@ -428,16 +428,19 @@ class TouchTest(BrowserCase):
         self.assertEqual(element.accessible_name, name)
         return element
 
+    touching = False
+
     def touch(self, *elements):
         """Puts fingers on the middles of `elements`, the whole set touching
-        from now on: finger n moves to the n-th, fingers past the list lift
-        (no elements: all lift)."""
+        from now on: finger n goes down on or slides to the n-th, fingers
+        past the list lift (no elements: all lift)."""
         points = []
         for n, element in enumerate(elements):
             r = element.rect
             points.append({'x': r['x'] + r['width'] / 2, 'y': r['y'] + r['height'] / 2, 'id': n})
-        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {
-            'type': 'touchStart' if points else 'touchEnd', 'touchPoints': points})
+        kind = 'touchEnd' if not points else 'touchMove' if self.touching else 'touchStart'
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+        self.touching = bool(points)
 
     def tap(self, element):
         self.touch(element)
@@ -479,6 +482,19 @@ class TouchTest(BrowserCase):
         self.assert_same_frame(after, native_frame(script, updates - 1, self.scratch),
                                'the run after update %d' % (updates - 1))
         self.assertEqual(self.stats('stats.audioState'), 'running', 'a touch starts the sound')
+        # One thumb rocking from Right to Left without lifting.
+        self.touch(right)
+        time.sleep(0.2)
+        self.touch(self.button('Left'))
+        time.sleep(0.2)
+        self.touch()
+        self.wait_ticks(2)
+        script = self.driver.execute_script(
+            'return new TextDecoder().decode(Module.FS.readFile("/session.script"))')
+        keys = [line.split()[1:] for line in script.splitlines() if line[:1].isdigit()
+                and line.split()[1] != 'ticks']
+        self.assertIn([['RIGHT'], ['LEFT'], ['-']], [keys[i:i + 3] for i in range(len(keys))],
+                      'sliding from Right to Left:\n' + script)
         self.tap(self.button('Back'))
         self.wait_for('stats.scene === "menu"', 'the menu after Back', timeout=10)
         self.assertEqual(self.stats('stats.scenes'), ['splash', 'menu', 'play', 'menu'])
