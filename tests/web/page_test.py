@@ -26,8 +26,6 @@ from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.actions import interaction
-from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -125,15 +123,10 @@ class BrowserCase(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix='vexhold-web-test-')
         cls.server = Server(ARGS.site, cls.scratch)
-        cls.driver = cls.start_browser('profile')
-
-    @classmethod
-    def start_browser(cls, profile):
-        driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
-                                  options=chromium_options(os.path.join(cls.scratch, profile),
-                                                           cls.phone))
-        driver.set_script_timeout(30)
-        return driver
+        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
+                                      options=chromium_options(os.path.join(cls.scratch, 'profile'),
+                                                               cls.phone))
+        cls.driver.set_script_timeout(30)
 
     @classmethod
     def tearDownClass(cls):
@@ -201,6 +194,11 @@ class BrowserCase(unittest.TestCase):
                                             tuple(page[first * 3:first * 3 + 3]),
                                             tuple(pixels[first * 3:first * 3 + 3])))
 
+    def recording(self):
+        """What the page has recorded so far (opened with ?record)."""
+        return self.driver.execute_script(
+            'return new TextDecoder().decode(Module.FS.readFile("/session.script"))')
+
     def to_menu(self):
         self.keys('a')
         self.wait_for('stats.scene === "menu"', 'the menu')
@@ -233,8 +231,7 @@ class PageTest(BrowserCase):
         self.keys((Keys.ARROW_RIGHT, 0.6), Keys.SPACE, 0.2)
         updates, after = self.canvas()
         self.assertNotEqual(before, after, 'the hero did not move')
-        script = self.driver.execute_script(
-            'return new TextDecoder().decode(Module.FS.readFile("/session.script"))')
+        script = self.recording()
         self.assertIn('RIGHT', script)
         self.assertIn('SPACE', script)
         self.assert_same_frame(after, native_frame(script, updates - 1, self.scratch),
@@ -475,9 +472,9 @@ class TouchTest(BrowserCase):
         self.touch()
         time.sleep(0.3)
         updates, after = self.canvas()
-        script = self.driver.execute_script(
-            'return new TextDecoder().decode(Module.FS.readFile("/session.script"))')
-        self.assertTrue([line for line in script.splitlines() if set(line.split()[1:]) == {'RIGHT', 'SPACE'}],
+        script = self.recording()
+        self.assertTrue([line for line in script.splitlines()
+                         if set(line.split()[1:]) == {'RIGHT', 'SPACE'}],
                         'Right and Jump were never down together:\n' + script)
         self.assert_same_frame(after, native_frame(script, updates - 1, self.scratch),
                                'the run after update %d' % (updates - 1))
@@ -489,8 +486,7 @@ class TouchTest(BrowserCase):
         time.sleep(0.2)
         self.touch()
         self.wait_ticks(2)
-        script = self.driver.execute_script(
-            'return new TextDecoder().decode(Module.FS.readFile("/session.script"))')
+        script = self.recording()
         keys = [line.split()[1:] for line in script.splitlines() if line[:1].isdigit()
                 and line.split()[1] != 'ticks']
         self.assertIn([['RIGHT'], ['LEFT'], ['-']], [keys[i:i + 3] for i in range(len(keys))],
