@@ -80,7 +80,7 @@ fetch_source()
         if ! echo "$sum  $target" | sha256sum -c --status 2>/dev/null; then
             rm -f "$target"
             /usr/lib/apt/apt-helper -o APT::Sandbox::User="$(id -un)" \
-                download-file "$uri" "$target" "$hash" >/dev/null
+                download-file "$uri" "$target" "$hash" >/dev/null || exit 1
             # apt-helper checks the hash too; this says so where it can be read.
             echo "$sum  $target" | sha256sum -c --status || {
                 echo "web.sh: $file does not match the archive's SHA256" >&2; exit 1; }
@@ -91,12 +91,17 @@ fetch_source()
     done
 }
 
-allegro_tar=$(fetch_source allegro4.4)
-dumb_tar=$(fetch_source libdumb)
-zlib_tar=$(fetch_source zlib)
-if [ ! -f "$allegro_tar" ] || [ ! -f "$dumb_tar" ] || [ ! -f "$zlib_tar" ]; then
-    echo "web.sh: the Allegro, DUMB or zlib sources could not be fetched" >&2; exit 1
-fi
+# Prints the upstream tarball of source package $1, or says which archive
+# did not give it.
+source_tarball()
+{
+    tarball=$(fetch_source "$1") && [ -f "$tarball" ] || {
+        echo "web.sh: cannot fetch the $1 sources for $codename from $mirror" >&2; exit 1; }
+    echo "$tarball"
+}
+allegro_tar=$(source_tarball allegro4.4)
+dumb_tar=$(source_tarball libdumb)
+zlib_tar=$(source_tarball zlib)
 
 # Unpacks a tarball into deps/src/NAME (anew when the tarball changed).
 unpack()
