@@ -1,11 +1,13 @@
 # The web build's libraries: Allegro 4.4's core, DUMB and zlib built for
 # WebAssembly by scripts/web.sh into VEXHOLD_WEB_PREFIX (build-web/deps/prefix),
 # under the same target names the desktop build takes from pkg-config.
-set(VEXHOLD_WEB_PREFIX "" CACHE PATH "Allegro and DUMB built for WebAssembly (scripts/web.sh)")
-if(NOT EXISTS "${VEXHOLD_WEB_PREFIX}/lib/liballeg.a")
-  message(FATAL_ERROR "VEXHOLD_WEB_PREFIX has no liballeg.a: build the web version with "
-    "sh scripts/web.sh")
-endif()
+set(VEXHOLD_WEB_PREFIX "" CACHE PATH "Allegro, DUMB and zlib built for WebAssembly (scripts/web.sh)")
+foreach(library liballeg.a libdumb.a libaldmb.a libz.a)
+  if(NOT EXISTS "${VEXHOLD_WEB_PREFIX}/lib/${library}")
+    message(FATAL_ERROR "VEXHOLD_WEB_PREFIX has no ${library}: build the web version with "
+      "sh scripts/web.sh")
+  endif()
+endforeach()
 
 add_library(allegro4 INTERFACE)
 target_include_directories(allegro4 SYSTEM INTERFACE ${VEXHOLD_WEB_PREFIX}/include)
