@@ -1,6 +1,6 @@
 // The page's service worker: keeps one build of the whole site in the
 // browser, so a second visit plays with the network gone. cmake/web_site.cmake
-// fills in the build's version (a hash of every file below) and the files.
+// fills in the build's version (a hash of every file it keeps) and those files.
 //
 // Each build has a cache of its own, filled whole before the worker takes
 // over. A new worker waits, as service workers do, until no page of the old
