@@ -166,8 +166,18 @@
     startAudio();
     queue(pointer, true);
   });
-  window.addEventListener('pointerup', function () { queue(pointer, false); });
-  window.addEventListener('pointercancel', function () { queue(pointer, false); });
+  // A pointer let go: the mouse button up, or a finger off its button.
+  function pointerLifted(e) {
+    queue(pointer, false);
+    moveFinger(e.pointerId, null);
+  }
+  window.addEventListener('pointerup', function (e) {
+    // Browsers count a finger's lift, not its touch, as the gesture that
+    // may start sound.
+    if (e.pointerType !== 'mouse') startAudio();
+    pointerLifted(e);
+  });
+  window.addEventListener('pointercancel', pointerLifted);
   // A long press opens no menu on the game.
   stage.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
@@ -219,13 +229,6 @@
   document.addEventListener('pointermove', function (e) {
     if (e.pointerId in fingers) moveFinger(e.pointerId, controlAt(e.clientX, e.clientY));
   });
-  document.addEventListener('pointerup', function (e) {
-    // Browsers count a finger's lift, not its touch, as the gesture that
-    // may start sound.
-    if (e.pointerType !== 'mouse') startAudio();
-    moveFinger(e.pointerId, null);
-  });
-  document.addEventListener('pointercancel', function (e) { moveFinger(e.pointerId, null); });
 
   // The first standard gamepad: the left stick and the d-pad, the bottom
   // face button, Start and Back, as the game's pad mapping reads them.
