@@ -1,14 +1,14 @@
 # The game in a web page: main.cpp and the shared game code over the web
-# platform (src/platform/web_*.cpp and web_library.js), linked for the
+# platform (src/platform/web/web_*.cpp and web_library.js), linked for the
 # browser, and the static site around it in build-web/site/ with its zip.
 add_executable(vexhold src/game/main.cpp
-  src/platform/web_display.cpp
-  src/platform/web_input.cpp
-  src/platform/web_sound.cpp
-  src/platform/web_system.cpp)
+  src/platform/web/web_display.cpp
+  src/platform/web/web_input.cpp
+  src/platform/web/web_sound.cpp
+  src/platform/web/web_system.cpp)
 target_link_libraries(vexhold PRIVATE vexhold_core)
 add_dependencies(vexhold art_assets music_assets)
-set(VEXHOLD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web_library.js)
+set(VEXHOLD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 # ASYNCIFY lets the scene loop block as it does on the desktop: the only
 # place it gives way is web_frame_ticks_wait, reached by direct calls only
 # (main, run_game, scene_run, scene_pass, platform_present), so indirect

@@ -8,7 +8,7 @@
 #include "frontend/menu_scene.h"
 #include "frontend/splash_scene.h"
 #include "music/music.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/flags.h"
 #include "shell/resources.h"
 #include "test_support.h"

@@ -9,7 +9,7 @@
 
 #include "music/module_check.h"
 #include "music/music.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The replay script parser: what it takes and what it refuses.
 #include <gtest/gtest.h>
 
-#include "platform/replay_script.h"
+#include "platform/record/replay_script.h"
 
 namespace {
 

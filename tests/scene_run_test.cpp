@@ -6,7 +6,7 @@
 
 #include "level/play_scene.h"
 #include "level/player.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/flags.h"
 #include "shell/resources.h"
 #include "shell/scene.h"

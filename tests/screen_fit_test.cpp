@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/screen_fit.h"
+#include "platform/desktop/screen_fit.h"
 
 namespace {
 

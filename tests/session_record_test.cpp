@@ -14,8 +14,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "platform/headless.h"
-#include "platform/session_record.h"
+#include "platform/headless/headless.h"
+#include "platform/record/session_record.h"
 #include "shell/input.h"
 #include "shell/scene.h"
 #include "test_support.h"

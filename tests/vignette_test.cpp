@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/flags.h"
 #include "shell/resources.h"
 #include "shell/scene.h"

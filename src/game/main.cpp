@@ -11,7 +11,7 @@
 #include "game/options.h"
 #include "platform/file_bytes.h"
 #include "platform/platform.h"
-#include "platform/session_record.h"
+#include "platform/record/session_record.h"
 #include "platform/startup_failure.h"
 
 int main(int argc, char **argv)

@@ -12,7 +12,7 @@
 #include "level/play_scene.h"
 #include "level/player.h"
 #include "platform/file_bytes.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "shell/scene.h"
 
 namespace {

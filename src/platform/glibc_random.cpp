@@ -1,4 +1,5 @@
 #include "platform/glibc_random.h"
+#include "platform/platform.h"
 
 glibc_random::glibc_random()
 {
@@ -20,4 +21,12 @@ int glibc_random::next()
     front = (front + 1) % degree;
     rear = (rear + 1) % degree;
     return value;
+}
+
+// The game's own generator: nothing else in the process (the libraries, their
+// threads) can advance it, so a recorded session picks the same tracks again.
+int platform_random()
+{
+    static glibc_random generator;
+    return generator.next();
 }

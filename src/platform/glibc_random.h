@@ -1,7 +1,7 @@
 // The sequence glibc's rand() gives a program that never seeds it: the
 // additive feedback generator of random(3) (TYPE_3, seed 1). Computed here
-// for platforms whose C library has another rand(), so that every build of
-// the game picks the same ambient tracks.
+// rather than asked of rand(): other C libraries have another sequence, and
+// in one process any library or thread may draw from rand() too.
 #pragma once
 
 #include <cstdint>

@@ -2,17 +2,14 @@
 
 #include <allegro.h>
 
+#include "platform/game_keys.h"
 #include "platform/key_taps.h"
 
 void read_allegro_input(input_state &input)
 {
     poll_mouse();
-    input.esc = key[KEY_ESC];
-    input.space = key[KEY_SPACE];
-    input.left = key[KEY_LEFT];
-    input.right = key[KEY_RIGHT];
-    input.up = key[KEY_UP];
-    input.down = key[KEY_DOWN];
+    for (const game_key &k : game_keys)
+        input.*k.held = key[k.scancode];
     // The key buffer is never emptied, so a key pressed during loading counts.
     input.any_key = keypressed();
     input.mouse = mouse_b & 1;
@@ -20,11 +17,7 @@ void read_allegro_input(input_state &input)
 
 void take_input_taps(input_state &input)
 {
-    input.esc = tap_take(KEY_ESC, input.esc);
-    input.space = tap_take(KEY_SPACE, input.space);
-    input.left = tap_take(KEY_LEFT, input.left);
-    input.right = tap_take(KEY_RIGHT, input.right);
-    input.up = tap_take(KEY_UP, input.up);
-    input.down = tap_take(KEY_DOWN, input.down);
+    for (const game_key &k : game_keys)
+        input.*k.held = tap_take(k.scancode, input.*k.held);
     input.mouse = tap_take(tap_slot_mouse, input.mouse);
 }

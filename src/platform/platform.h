@@ -1,7 +1,8 @@
 // The seam between the game and the machine it runs on, chosen at link time.
-// The game links the allegro_*.cpp files (display, sound card, keyboard,
-// timer thread); vexhold-replay and the tests link headless.cpp, which drives
-// the very same scenes from a script with a deterministic clock.
+// Each platform is one folder: desktop/ for the game (display, sound card,
+// keyboard, timer thread), web/ for the page, headless/ for vexhold-replay
+// and the tests, which drives the very same scenes from a script with a
+// deterministic clock. What two or more share sits beside this header.
 #pragma once
 
 #include <string>
@@ -78,8 +79,9 @@ void platform_track_started(int track);
 void platform_music_stopped();
 
 // The next number of the never-seeded random sequence the ambient tracks
-// are picked with: the C library's rand() on Linux, the same sequence on
-// every other platform. Never seeded, so the same play gives the same tracks.
+// are picked with: glibc's rand() sequence, from a generator of the game's
+// own on every platform (glibc_random.cpp). Never seeded and drawn from by
+// nothing else, so the same play gives the same tracks.
 int platform_random();
 
 // One line of the play trace (without its newline).

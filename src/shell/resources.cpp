@@ -1,7 +1,7 @@
 // The pictures, font, buffers and colours every scene draws with.
 #include "shell/resources.h"
 
-#include "platform/picture_check.h"
+#include "shell/picture_check.h"
 #include "platform/startup_failure.h"
 
 BITMAP *back_buffer = nullptr;

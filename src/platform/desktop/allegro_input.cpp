@@ -4,11 +4,11 @@
 
 #include <allegro.h>
 
-#include "platform/allegro_platform.h"
+#include "platform/desktop/allegro_platform.h"
 #include "platform/gamepad.h"
 #include "platform/input_read.h"
 #include "platform/key_taps.h"
-#include "platform/session_record.h"
+#include "platform/record/session_record.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The headless platform of vexhold-replay and the tests.
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -33,16 +33,13 @@ update_observer observer = nullptr;
 int live_tracks = 0;        // tracks started and not stopped since
 bool failed = false;        // something asked of the replay went wrong
 
-struct key_binding {
-    unsigned bit;
-    int scancode;
-    int ascii;
-};
-const key_binding bindings[] = {
-    {key_bit_esc, KEY_ESC, 27},     {key_bit_space, KEY_SPACE, ' '}, {key_bit_left, KEY_LEFT, 0},
-    {key_bit_right, KEY_RIGHT, 0},  {key_bit_up, KEY_UP, 0},         {key_bit_down, KEY_DOWN, 0},
-    {key_bit_other, KEY_A, 'a'},
-};
+// A key of the game's six or, for OTHER, one with a character.
+void hold_key(int scancode, int ascii, bool down)
+{
+    if (down && !key[scancode])
+        simulate_keypress(scancode << 8 | ascii);
+    key[scancode] = down;
+}
 
 void complain(const std::string &what)
 {
@@ -66,12 +63,9 @@ void log_event(const char *format, ...)
 // down also enters the key buffer, as a real keyboard's would.
 void apply_keys(unsigned held)
 {
-    for (const key_binding &b : bindings) {
-        bool down = held & b.bit;
-        if (down && !key[b.scancode])
-            simulate_keypress(b.scancode << 8 | b.ascii);
-        key[b.scancode] = down;
-    }
+    for (int i = 0; i < game_key_count; ++i)
+        hold_key(game_keys[i].scancode, game_keys[i].ascii, held & game_key_bit(i));
+    hold_key(KEY_A, 'a', held & key_bit_other);
     mouse_b = (held & key_bit_mouse) ? 1 : 0;
 }
 

@@ -8,7 +8,7 @@
 #include <allegro/internal/aintern.h>
 #include <emscripten.h>
 
-#include "platform/web_platform.h"
+#include "platform/web/web_platform.h"
 
 namespace {
 

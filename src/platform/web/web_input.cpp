@@ -6,10 +6,11 @@
 
 #include <allegro.h>
 
+#include "platform/game_keys.h"
 #include "platform/gamepad.h"
 #include "platform/input_read.h"
 #include "platform/key_taps.h"
-#include "platform/session_record.h"
+#include "platform/record/session_record.h"
 
 extern "C" {
 // From web_library.js: the events queued since the last call, each
@@ -22,37 +23,32 @@ int web_read_pad(int *into);
 
 namespace {
 
-// The page's controls, in the order web_library.js numbers them: the game's
-// six keys, any other key (it only ends the splash), the mouse or a touch.
-struct page_control {
-    int scancode;   // -1: the mouse button
-    int ascii;
-};
-const page_control controls[] = {
-    {KEY_ESC, 27}, {KEY_SPACE, ' '}, {KEY_LEFT, 0}, {KEY_RIGHT, 0},
-    {KEY_UP, 0},   {KEY_DOWN, 0},    {KEY_A, 'a'},  {-1, 0},
-};
-const int control_count = sizeof controls / sizeof controls[0];
+// The page's controls, in the order web/vexhold-page.js numbers them: the
+// game's six keys in their order, any other key (it only ends the splash),
+// the mouse or a touch.
+const int other_control = game_key_count;
+const int pointer_control = game_key_count + 1;
 
 void apply_event(int event)
 {
     int which = event / 2;
     bool down = event % 2;
-    if (which < 0 || which >= control_count)
-        return;
-    const page_control &c = controls[which];
-    if (c.scancode < 0) {
+    if (which == pointer_control) {
         mouse_b = down ? 1 : 0;
         if (down)
             tap_note_press(tap_slot_mouse);
         return;
     }
+    if (which < 0 || which > other_control)
+        return;
+    int scancode = which == other_control ? KEY_A : game_keys[which].scancode;
+    int ascii = which == other_control ? 'a' : game_keys[which].ascii;
     // A key that goes down also enters the key buffer, as a real keyboard's would.
-    if (down && !key[c.scancode])
-        simulate_keypress(c.scancode << 8 | c.ascii);
-    key[c.scancode] = down;
+    if (down && !key[scancode])
+        simulate_keypress(scancode << 8 | ascii);
+    key[scancode] = down;
     if (down)
-        tap_note_press(c.scancode);
+        tap_note_press(scancode);
 }
 
 void take_page_events()

@@ -8,7 +8,7 @@
 
 #include <allegro.h>
 
-#include "platform/web_platform.h"
+#include "platform/web/web_platform.h"
 
 extern "C" {
 // From web_library.js: puts 800x600 RGBA pixels at `rgba` into the canvas,

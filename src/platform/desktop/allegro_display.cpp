@@ -18,9 +18,9 @@
 
 #include <allegro.h>
 
-#include "platform/allegro_platform.h"
-#include "platform/screen_fit.h"
-#include "platform/x11_window.h"
+#include "platform/desktop/allegro_platform.h"
+#include "platform/desktop/screen_fit.h"
+#include "platform/desktop/x11_window.h"
 
 namespace {
 

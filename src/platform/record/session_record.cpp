@@ -3,7 +3,7 @@
 // keys line when the keys change, a ticks line when the size of a pass
 // changes (an update that ends a scene is still followed by the rest of its
 // pass), and an end line at exit.
-#include "platform/session_record.h"
+#include "platform/record/session_record.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/replay_script.h"
+#include "platform/record/replay_script.h"
 
 namespace {
 
@@ -43,26 +43,27 @@ script_position play_at;
 long play_pass_size = 1;
 bool play_buffered = false;
 
-const unsigned game_keys =
-    key_bit_esc | key_bit_space | key_bit_left | key_bit_right | key_bit_up | key_bit_down;
-
-const struct {
-    bool input_state::*field;
-    unsigned bit;
-} input_bits[] = {
-    {&input_state::esc, key_bit_esc},     {&input_state::space, key_bit_space},
-    {&input_state::left, key_bit_left},   {&input_state::right, key_bit_right},
-    {&input_state::up, key_bit_up},       {&input_state::down, key_bit_down},
-    {&input_state::any_key, key_bit_other}, {&input_state::mouse, key_bit_mouse},
-};
+const unsigned game_key_bits = (1u << game_key_count) - 1;
 
 unsigned bits_of(const input_state &input)
 {
     unsigned bits = 0;
-    for (const auto &b : input_bits)
-        if (input.*b.field)
-            bits |= b.bit;
+    for (int i = 0; i < game_key_count; ++i)
+        if (input.*game_keys[i].held)
+            bits |= game_key_bit(i);
+    if (input.any_key)
+        bits |= key_bit_other;
+    if (input.mouse)
+        bits |= key_bit_mouse;
     return bits;
+}
+
+void set_from_bits(input_state &input, unsigned bits)
+{
+    for (int i = 0; i < game_key_count; ++i)
+        input.*game_keys[i].held = bits & game_key_bit(i);
+    input.any_key = bits & key_bit_other;
+    input.mouse = bits & key_bit_mouse;
 }
 
 bool write_all(const std::string &bytes)
@@ -267,8 +268,7 @@ void session_input(input_state &input)
         if (input.esc)
             stop_game(0);   // the player's own Esc ends the playback
         unsigned held = script_keys_at(playback, play_at, updates);
-        for (const auto &b : input_bits)
-            input.*b.field = held & b.bit;
+        set_from_bits(input, held);
         // As in vexhold-replay: a key that goes down enters the key buffer,
         // which the game never empties.
         play_buffered = play_buffered || (held & ~key_bit_mouse);
@@ -279,12 +279,12 @@ void session_input(input_state &input)
     unsigned bits = bits_of(input);
     // The library marks a key down a moment before it enters the buffer;
     // a read in between would record a key the replay buffers at once.
-    if (bits & game_keys)
+    if (bits & game_key_bits)
         bits |= key_bit_other;
     input.any_key = bits & key_bit_other;
     // A replay derives the buffer from the keys held, so OTHER is written
     // only where no other key explains it.
-    if (recorded_buffered || (bits & game_keys))
+    if (recorded_buffered || (bits & game_key_bits))
         bits &= ~key_bit_other;
     recorded_buffered = recorded_buffered || (bits & ~key_bit_mouse);
     if (bits != recorded_keys) {

@@ -1,4 +1,4 @@
-#include "platform/x11_window.h"
+#include "platform/desktop/x11_window.h"
 
 #include <cstring>
 #include <vector>

@@ -9,7 +9,7 @@
 // (the left button), and a gamepad: PAD_LEFT PAD_RIGHT PAD_UP PAD_DOWN (the
 // stick pushed all the way), PAD_A (the first button), PAD_START, PAD_BACK.
 // Past the last line the last keys stay held and passes keep their size.
-#include "platform/replay_script.h"
+#include "platform/record/replay_script.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,19 +19,20 @@
 
 namespace {
 
-struct key_name {
-    const char *name;
-    unsigned bit;
+// The names of the keys after the game's six, in the order of their bits.
+const char *const more_key_names[] = {
+    "OTHER",  "MOUSE", "PAD_LEFT", "PAD_RIGHT", "PAD_UP", "PAD_DOWN", "PAD_A", "PAD_START",
+    "PAD_BACK",
 };
-const key_name key_names[] = {
-    {"ESC", key_bit_esc},   {"SPACE", key_bit_space}, {"LEFT", key_bit_left},
-    {"RIGHT", key_bit_right}, {"UP", key_bit_up},     {"DOWN", key_bit_down},
-    {"OTHER", key_bit_other}, {"MOUSE", key_bit_mouse},
-    {"PAD_LEFT", key_bit_pad_left}, {"PAD_RIGHT", key_bit_pad_right},
-    {"PAD_UP", key_bit_pad_up},     {"PAD_DOWN", key_bit_pad_down},
-    {"PAD_A", key_bit_pad_a},       {"PAD_START", key_bit_pad_start},
-    {"PAD_BACK", key_bit_pad_back},
-};
+const int script_key_count = game_key_count + sizeof more_key_names / sizeof more_key_names[0];
+static_assert(key_bit_other == 1u << game_key_count && key_bit_pad_back == 1u << (script_key_count - 1),
+              "one name for each key bit, in bit order");
+
+const char *script_key_name(int index)
+{
+    return index < game_key_count ? game_keys[index].script_name
+                                  : more_key_names[index - game_key_count];
+}
 
 // More passes or updates than any session could have (years of ticks): a
 // larger count is damage, and the sums of counts stay far from overflow.
@@ -106,9 +107,9 @@ long script_end(const replay_script &script)
 std::string script_key_list(unsigned held)
 {
     std::string list;
-    for (const key_name &k : key_names)
-        if (held & k.bit)
-            list += (list.empty() ? "" : " ") + std::string(k.name);
+    for (int i = 0; i < script_key_count; ++i)
+        if (held & 1u << i)
+            list += (list.empty() ? "" : " ") + std::string(script_key_name(i));
     return list.empty() ? "-" : list;
 }
 
@@ -166,14 +167,13 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             line.kind = script_line::keys;
             for (const std::string &w : rest) {
                 unsigned bit = 0;
-                for (const key_name &k : key_names)
-                    if (w == k.name)
-                        bit = k.bit;
+                for (int i = 0; i < script_key_count; ++i)
+                    if (w == script_key_name(i))
+                        bit = 1u << i;
                 if (!bit)
                     return fail(error, line_number,
-                                "unknown key '" + w +
-                                    "' (keys: ESC SPACE LEFT RIGHT UP DOWN OTHER MOUSE PAD_LEFT "
-                                    "PAD_RIGHT PAD_UP PAD_DOWN PAD_A PAD_START PAD_BACK, or -)");
+                                "unknown key '" + w + "' (keys: " +
+                                    script_key_list((1u << script_key_count) - 1) + ", or -)");
                 line.held |= bit;
             }
         }

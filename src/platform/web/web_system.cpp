@@ -9,9 +9,9 @@
 #include <allegro.h>
 #include <emscripten.h>
 
-#include "platform/session_record.h"
+#include "platform/record/session_record.h"
 #include "platform/trace_output.h"
-#include "platform/web_platform.h"
+#include "platform/web/web_platform.h"
 
 extern "C" {
 // From web_library.js.

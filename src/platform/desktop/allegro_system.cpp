@@ -13,11 +13,11 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "platform/allegro_platform.h"
-#include "platform/stop_requests.h"
-#include "platform/session_record.h"
+#include "platform/desktop/allegro_platform.h"
+#include "platform/desktop/stop_requests.h"
+#include "platform/record/session_record.h"
 #include "platform/trace_output.h"
-#include "platform/x11_window.h"
+#include "platform/desktop/x11_window.h"
 
 // 60 Hz ticks counted by the timer and not yet run.
 std::atomic<int> tick_counter{0};

@@ -1,6 +1,6 @@
 // Walks a BMP or PCX header and pixel data the way Allegro 4 reads them and
 // refuses anything that would make it crash, hang or allocate wildly.
-#include "platform/picture_check.h"
+#include "shell/picture_check.h"
 
 #include <allegro.h>
 

@@ -1,11 +1,11 @@
-#include "platform/stop_requests.h"
+#include "platform/desktop/stop_requests.h"
 
 #include <atomic>
 #include <csignal>
 
 #include <allegro.h>
 
-#include "platform/allegro_platform.h"
+#include "platform/desktop/allegro_platform.h"
 
 namespace {
 

@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-// Keys a script can hold, as bits.
+#include "platform/game_keys.h"
+
+// Keys a script can hold, as bits: the game's six in their order, then the rest.
 enum script_key : unsigned {
-    key_bit_esc = 1u << 0,
-    key_bit_space = 1u << 1,
-    key_bit_left = 1u << 2,
-    key_bit_right = 1u << 3,
-    key_bit_up = 1u << 4,
-    key_bit_down = 1u << 5,
+    key_bit_esc = game_key_bit(0),
+    key_bit_space = game_key_bit(1),
+    key_bit_left = game_key_bit(2),
+    key_bit_right = game_key_bit(3),
+    key_bit_up = game_key_bit(4),
+    key_bit_down = game_key_bit(5),
     key_bit_other = 1u << 6,
     key_bit_mouse = 1u << 7,
     // A gamepad: the stick pushed all the way, the first button, Start, Back.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/replay_script.h"
+#include "platform/record/replay_script.h"
 
 // Each snap's frame as checksums of blocks this wide and high, row by row.
 const int frame_block = 200;

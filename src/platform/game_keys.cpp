@@ -1,0 +1,12 @@
+#include "platform/game_keys.h"
+
+#include <allegro.h>
+
+const game_key game_keys[game_key_count] = {
+    {&input_state::esc, KEY_ESC, 27, "ESC", "Escape"},
+    {&input_state::space, KEY_SPACE, ' ', "SPACE", "Space"},
+    {&input_state::left, KEY_LEFT, 0, "LEFT", "ArrowLeft"},
+    {&input_state::right, KEY_RIGHT, 0, "RIGHT", "ArrowRight"},
+    {&input_state::up, KEY_UP, 0, "UP", "ArrowUp"},
+    {&input_state::down, KEY_DOWN, 0, "DOWN", "ArrowDown"},
+};
