@@ -96,6 +96,22 @@ TEST(options, help_and_version_print_and_stop)
     EXPECT_EQ(version.out, "vexhold " VEXHOLD_VERSION "\n");
 }
 
+TEST(options, help_and_version_that_cannot_be_written_fail)
+{
+    for (const char *option : {"--help", "--version"}) {
+        const char *args[] = {"vexhold", option};
+        game_options options;
+        std::FILE *full = std::fopen("/dev/full", "w"), *err = std::tmpfile();
+        ASSERT_TRUE(full && err);
+        EXPECT_EQ(parse_options(2, args, options, full, err), options_result::unwritten)
+            << option;
+        std::fclose(full);
+        EXPECT_EQ(read_back(err),
+                  "vexhold: cannot write to standard output (No space left on device)\n")
+            << option;
+    }
+}
+
 TEST(options, bad_values_are_refused)
 {
     const std::vector<std::vector<const char *>> cases = {

@@ -131,6 +131,29 @@ TEST(trace_output, a_reader_that_left_ends_the_trace_not_the_process)
               "vexhold: 3 trace lines not written: standard output was closed\n");
 }
 
+TEST(trace_output, a_stdout_that_fails_is_told_by_its_error_not_as_closed)
+{
+    std::fflush(stdout);
+    int saved_stdout = dup(STDOUT_FILENO);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    dup2(full, STDOUT_FILENO);
+    close(full);
+    trace_set_quiet(false);
+    trace_set_nonblocking(true);
+    platform_trace("line 0");
+    platform_trace("line 1");
+    testing::internal::CaptureStderr();
+    trace_report_dropped();
+    std::string note = testing::internal::GetCapturedStderr();
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    trace_set_nonblocking(false);
+    std::signal(SIGPIPE, SIG_DFL);
+    EXPECT_EQ(note, "vexhold: 2 trace lines not written: cannot write to standard output "
+                    "(No space left on device)\n");
+}
+
 TEST(trace_output, a_one_page_pipe_takes_lines_while_it_has_room)
 {
     // poll calls such a pipe full as soon as one line is in it.

@@ -17,10 +17,12 @@
 int main(int argc, char **argv)
 {
     keep_standard_streams_open();
+    fail_writes_past_size_limit();
     game_options options;
     switch (parse_options(argc, argv, options, stdout, stderr)) {
     case options_result::done: return 0;
     case options_result::refused: return 2;
+    case options_result::unwritten: return 1;
     case options_result::run: break;
     }
     // Files named on the command line are the caller's: they are opened

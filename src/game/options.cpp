@@ -1,5 +1,6 @@
 #include "game/options.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,13 +80,15 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
             std::fprintf(err, "vexhold: ignoring unknown argument '%s'\n", arg);
         }
     }
-    if (options.help) {
-        std::fputs(usage, out);
-        return options_result::done;
+    const char *shown = options.help      ? usage
+                        : options.version ? "vexhold " VEXHOLD_VERSION "\n"
+                                          : nullptr;
+    if (!shown)
+        return options_result::run;
+    // Nothing shown must not pass for success (a full disk, say).
+    if (std::fputs(shown, out) < 0 || std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "vexhold: cannot write to standard output (%s)\n", std::strerror(errno));
+        return options_result::unwritten;
     }
-    if (options.version) {
-        std::fputs("vexhold " VEXHOLD_VERSION "\n", out);
-        return options_result::done;
-    }
-    return options_result::run;
+    return options_result::done;
 }

@@ -13,9 +13,10 @@ struct game_options {
     bool version = false;
 };
 
-enum class options_result { run, done, refused };
+enum class options_result { run, done, refused, unwritten };
 
-// Reads argv into `options`. Help and version are written to `out`;
+// Reads argv into `options`. Help and version are written to `out` (done;
+// unwritten, named on `err`, when they could not be);
 // arguments that are not ours are named on `err` and ignored; an option
 // whose value is missing or wrong is named on `err` and refused.
 options_result parse_options(int argc, const char *const *argv, game_options &options,

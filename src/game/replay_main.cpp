@@ -41,6 +41,7 @@ void log_player(std::FILE *log, long update)
 int main(int argc, char **argv)
 {
     keep_standard_streams_open();
+    fail_writes_past_size_limit();
     replay_options options;
     const char *script_path = nullptr;
     const char *log_path = nullptr;

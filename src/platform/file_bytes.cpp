@@ -1,6 +1,7 @@
 #include "platform/file_bytes.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes, std::s
     struct stat st;
     bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!regular || static_cast<unsigned long long>(st.st_size) > max_size) {
-        *why = regular ? too_large : "not a regular file";
+        *why = regular ? too_large : S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
         close(fd);
         return false;
     }
@@ -53,6 +54,12 @@ bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes, std::s
     }
 }
 
+bool file_missing(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 void keep_standard_streams_open()
 {
     // A descriptor of 0, 1 or 2 left closed would be handed to the next file
@@ -62,4 +69,9 @@ void keep_standard_streams_open()
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
             open("/dev/null", O_RDWR);
+}
+
+void fail_writes_past_size_limit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -16,9 +16,17 @@ const std::size_t max_asset_bytes = std::size_t{128} << 20;
 bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes,
                      std::size_t max_size = max_asset_bytes, const char **why = nullptr);
 
+// True when nothing is there at all (a folder or a device is there).
+bool file_missing(const char *path);
+
 // Opens /dev/null on any of descriptors 0, 1 and 2 that is closed. Call
 // first thing in main, before anything opens a file.
 void keep_standard_streams_open();
+
+// A write past a file-size limit (ulimit -f) then fails with EFBIG and is
+// told like a full disk, instead of SIGXFSZ killing the process with a
+// line of the recording half written. Call first thing in main.
+void fail_writes_past_size_limit();
 
 struct byte_reader {
     const unsigned char *data;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@ namespace {
 bool quiet = false;
 bool nonblocking = false;
 bool reader_gone = false;     // the pipe's reader left (or stdout cannot be written)
+int write_error = 0;          // what the write that ended the trace said
 long dropped = 0;
 std::string unwritten;        // the tail of a line a short write left behind
 // Into a pipe the trace writes through a description of its own opened
@@ -72,6 +74,7 @@ bool write_unwritten()
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return false;
             reader_gone = true;   // EPIPE, or nothing there to write to
+            write_error = errno;
             unwritten.clear();
             return false;
         }
@@ -133,13 +136,19 @@ long trace_dropped_lines()
 
 void trace_report_dropped()
 {
-    if (dropped > 0)
+    if (dropped > 0) {
+        std::string why = "standard output was not read fast enough";
+        if (reader_gone)
+            why = write_error == EPIPE
+                      ? "standard output was closed"
+                      : std::string("cannot write to standard output (") +
+                            std::strerror(write_error) + ")";
         std::fprintf(stderr, "vexhold: %ld trace line%s not written: %s\n", dropped,
-                     dropped == 1 ? "" : "s",
-                     reader_gone ? "standard output was closed"
-                                 : "standard output was not read fast enough");
+                     dropped == 1 ? "" : "s", why.c_str());
+    }
     dropped = 0;
     reader_gone = false;
+    write_error = 0;
     unwritten.clear();
 }
 

@@ -46,22 +46,21 @@ const char *bmp_problem(const byte_reader &r)
         return "BMP size out of range";
     if (planes != 1)
         return "BMP plane count is not 1";
-    bool known = (compression == 0 && (bits == 1 || bits == 4 || bits == 8 || bits == 16 ||
-                                       bits == 24 || bits == 32)) ||
-                 (compression == 1 && bits == 8) || (compression == 2 && bits == 4) ||
-                 (compression == 3 && (bits == 16 || bits == 32));
-    if (!known)
-        return "unsupported BMP bit depth or compression";
+    // Uncompressed pixels only, as the game's pictures are: Allegro's RLE
+    // reader follows a run or a delta past its rows (and decodes even a
+    // sound RLE8 file wrongly), and nothing here needs BITFIELDS.
+    if (compression != 0)
+        return "compressed BMP; only uncompressed ones are read";
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return "unsupported BMP bit depth";
     if (bits <= 8 && colours > (1UL << bits))
         return "BMP palette larger than its bit depth allows";
     unsigned long offset = r.u32(10);
     if (offset < 14 + header || offset >= r.size)
         return "BMP pixel data offset outside the file";
-    if (compression == 0) {
-        unsigned long long row = (static_cast<unsigned long long>(width) * bits + 31) / 32 * 4;
-        if (offset + row * static_cast<unsigned long long>(height) > r.size)
-            return "BMP pixel data cut short";
-    }
+    unsigned long long row = (static_cast<unsigned long long>(width) * bits + 31) / 32 * 4;
+    if (offset + row * static_cast<unsigned long long>(height) > r.size)
+        return "BMP pixel data cut short";
     return nullptr;
 }
 

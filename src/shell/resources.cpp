@@ -2,6 +2,7 @@
 #include "shell/resources.h"
 
 #include "shell/picture_check.h"
+#include "platform/file_bytes.h"
 #include "platform/startup_failure.h"
 
 BITMAP *back_buffer = nullptr;
@@ -40,7 +41,7 @@ const char *const font_path = "bmp/font.pcx";
 // Loads one picture or ends start-up naming the file and what is wrong.
 BITMAP *load_picture(const picture_need &need)
 {
-    if (!exists(need.path))
+    if (file_missing(need.path))
         startup_failed("%s: file not found (run the game from the folder that holds bmp/ and xm/)",
                        need.path);
     // Allegro trusts headers: a damaged one can crash it or stall start-up.
@@ -61,7 +62,7 @@ BITMAP *load_picture(const picture_need &need)
 // Loads the font or ends start-up: a failure must not look like success.
 FONT *load_game_font()
 {
-    if (!exists(font_path))
+    if (file_missing(font_path))
         startup_failed("%s: file not found (run the game from the folder that holds bmp/ and xm/)",
                        font_path);
     if (const char *problem = picture_file_problem(font_path))

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The disk filling up under --record (a 64 KiB tmpfs; where nothing can be
-# mounted, a file size limit that ends writes the same way). The game plays
+# mounted, a file size limit that ends writes the same way), and a file
+# size limit (ulimit -f) as such. The game plays
 # on, tells it on standard error at once and ends with status 1; the
 # recording keeps every whole pass up to the failure and ends there, also
 # when space returns later: it replays as the beginning of the session.
@@ -36,33 +37,37 @@ home=$e2e_tmp/home-null
 mkdir "$home"
 printf 'pcm.!default { type null }\n' >"$home/.asoundrc"
 
-# fill ROOM: leaves ROOM bytes for the recording.
+# fill BY ROOM: leaves ROOM bytes for the recording, on the disk or under a
+# file size limit (which also stands for the disk where nothing can be
+# mounted).
 fill()
 {
     rm -f "$disk"/*
     limit=unlimited
-    if [ "$mounted" = yes ]; then
-        head -c $((65536 - $1)) /dev/zero >"$disk/filler" 2>/dev/null || true
+    if [ "$1" = disk ] && [ "$mounted" = yes ]; then
+        head -c $((65536 - $2)) /dev/zero >"$disk/filler" 2>/dev/null || true
     else
-        limit=$(($1 / 1024))
+        limit=$(($2 / 1024))
     fi
 }
 
-# name | room left (bytes) | recording | status | message
+# name | full by | room left (bytes) | recording | status | message
 failures=0
-while IFS='|' read -r name room rec want message; do
-    fill "$room"
-    # The limit stands for the full disk when nothing can be mounted; a
-    # write past it fails instead of killing the game. The trace and the
-    # messages go through pipes, which no limit holds.
+while IFS='|' read -r name by room rec want message; do
+    fill "$by" "$room"
+    # A write past the limit fails as on a full disk: the game itself keeps
+    # SIGXFSZ from killing it. The trace and the messages go through pipes,
+    # which no limit holds.
     : >"$e2e_tmp/stderr"
-    env HOME="$home" bash -c 'trap "" XFSZ; ulimit -f "$0"; exec "$@"' "$limit" \
+    env HOME="$home" bash -c 'ulimit -f "$0"; exec "$@"' "$limit" \
         ./vexhold --window --play "$play" --record "$rec" \
         > >(cat >"$e2e_tmp/trace") 2> >(cat >"$e2e_tmp/stderr") </dev/null &
     game_pid=$!
     e2e_pids="$game_pid $e2e_pids"
     told_in_time=yes
+    during=no
     if [ "$want" = mid-game ]; then
+        during=yes
         want=1
         wait_until 30 grep -q "cannot write the recording" "$e2e_tmp/stderr" && game_running ||
             told_in_time=no
@@ -76,7 +81,7 @@ while IFS='|' read -r name room rec want message; do
         failures=$((failures + 1))
         continue
     fi
-    if [ "$name" = "full during the game" ]; then
+    if [ "$during" = yes ]; then
         # It ends with an end line at the update the message names, and
         # replays as the beginning of what was played.
         end=$(sed -n 's/.*it ends before update \([0-9]*\),.*/\1/p' "$e2e_tmp/stderr")
@@ -94,8 +99,21 @@ while IFS='|' read -r name room rec want message; do
     fi
     pass "$name: status $game_status, $(grep -m 1 "^vexhold:" "$e2e_tmp/stderr")"
 done <<EOF
-full during the game|4096|$disk/rec.script|mid-game|rec.script: cannot write the recording (.*): it ends before update
-full at the start|0|$disk/rec.script|1|rec.script: cannot write the recording
-/dev/full|0|/dev/full|1|/dev/full: cannot write the recording (not a regular file)
+full during the game|disk|4096|$disk/rec.script|mid-game|rec.script: cannot write the recording (.*): it ends before update
+size limit during the game|limit|4096|$e2e_tmp/rec.script|mid-game|rec.script: cannot write the recording (File too large): it ends before update
+full at the start|disk|0|$disk/rec.script|1|rec.script: cannot write the recording
+/dev/full|disk|0|/dev/full|1|/dev/full: cannot write the recording (not a regular file)
 EOF
+
+# vexhold-replay's files under the limit: told, status 1, never killed.
+status=0
+bash -c 'ulimit -f 1; exec "$@"' sh ./vexhold-replay "$play" --log "$e2e_tmp/big.log" \
+    >/dev/null 2>"$e2e_tmp/replay.err" || status=$?
+if [ "$status" -ne 1 ] || ! grep -q "big.log: cannot write (File too large)" "$e2e_tmp/replay.err"; then
+    echo "FAIL vexhold-replay --log under a size limit: status $status" >&2
+    cat "$e2e_tmp/replay.err" >&2
+    failures=$((failures + 1))
+else
+    pass "vexhold-replay --log under a size limit: status 1, $(cat "$e2e_tmp/replay.err")"
+fi
 [ "$failures" -eq 0 ]

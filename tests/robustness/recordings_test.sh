@@ -59,7 +59,7 @@ for name in vexhold-replay "vexhold --play"; do
     check "$name /dev/zero"      2 "/dev/zero: cannot read it (not a regular file)" $tool /dev/zero
     check "$name /dev/urandom"   2 "/dev/urandom: cannot read it (not a regular file)" $tool /dev/urandom
     check "$name /dev/null"      2 "/dev/null: cannot read it (not a regular file)" $tool /dev/null
-    check "$name a folder"       2 "folder.script: cannot read it (not a regular file)" $tool folder.script
+    check "$name a folder"       2 "folder.script: cannot read it (it is a folder)" $tool folder.script
     check "$name a FIFO"         2 "fifo.script: cannot read it (not a regular file)" $tool fifo.script
     check "$name an empty file"  2 "empty.script: holds no line of input" $tool empty.script
     check "$name only comments"  2 "comments.script: holds no line of input" $tool comments.script

@@ -63,9 +63,12 @@ prepare "convert -size 2x3 xc:red BMP3:bmp/box.bmp"
 prepare "rm xm/c2.xm; head -c 500 xm/d.xm > d; mv d xm/d.xm"
                                            expect "modules missing or cut" 0 ""
 [ -s "$work/err" ] && { echo "FAIL: a missing module is not silent"; failures=$((failures + 1)); }
-# Files that are not regular or absurdly large are refused without reading them.
+# Files that are not regular or absurdly large are refused without reading
+# them, and what is there is said (a folder is not a missing file).
 prepare "rm bmp/box.bmp; mkfifo bmp/box.bmp"
                                            expect "FIFO as a picture" 1 "bmp/box.bmp: .*(not a regular file)"
+prepare "rm bmp/vignettes.bmp; mkdir bmp/vignettes.bmp"
+                                           expect "folder as a picture" 1 "bmp/vignettes.bmp: .*(it is a folder)"
 prepare "ln -sf /dev/zero bmp/vignettes.bmp"
                                            expect "picture linked to /dev/zero" 1 "bmp/vignettes.bmp: .*(not a regular file)"
 prepare "truncate -s 200M bmp/leveltiles.bmp"
