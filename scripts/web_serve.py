@@ -2,13 +2,20 @@
 """Serves a static folder on 127.0.0.1, on the first free port from 8000 up
 (or the one given), prints the address and runs until Ctrl+C.
 
+Only regular files inside the folder are served (a link that leads out of
+it is not), folders are never listed, and at most a bounded number of
+connections are served at a time, each closed after a time without a word.
+
 Usage: web_serve.py FOLDER [--port N] [--address-file F]
+                           [--max-connections N] [--idle-timeout S]
 """
 import argparse
 import functools
 import http.server
 import os
 import sys
+import threading
+from http import HTTPStatus
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -24,6 +31,37 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         '.png': 'image/png',
     }
 
+    def send_head(self):
+        path = self.translate_path(self.path)
+        try:
+            os.fsencode(path)
+            bad = '\0' in path
+        except UnicodeError:
+            bad = True
+        if bad:
+            self.send_error(HTTPStatus.BAD_REQUEST, 'Bad path')
+            return None
+        # What the library would open: a folder's index page, if any.
+        if os.path.isdir(path):
+            for index in 'index.html', 'index.htm':
+                if os.path.isfile(os.path.join(path, index)):
+                    path = os.path.join(path, index)
+                    break
+        if os.path.lexists(path) and not self.inside_folder(path):
+            self.send_error(HTTPStatus.NOT_FOUND, 'File not found')
+            return None
+        return super().send_head()
+
+    def inside_folder(self, path):
+        real = os.path.realpath(path)
+        root = os.path.realpath(self.directory)
+        # A FIFO or a device would hold the thread; a folder is for listing.
+        return real.startswith(root + os.sep) and os.path.isfile(real)
+
+    def list_directory(self, path):
+        self.send_error(HTTPStatus.NOT_FOUND, 'File not found')
+        return None
+
     def end_headers(self):
         # The page is developed against this server: no stale copies.
         self.send_header('Cache-Control', 'no-cache')
@@ -33,18 +71,49 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server(http.server.ThreadingHTTPServer):
+    """One thread a connection, at most `limit` of them: further ones wait
+    to be accepted until one ends."""
+
+    request_queue_size = 64
+
+    def __init__(self, address, handler, limit):
+        self.slots = threading.BoundedSemaphore(limit)
+        super().__init__(address, handler)
+
+    def process_request(self, request, client_address):
+        self.slots.acquire()
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self.slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.slots.release()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('folder')
     parser.add_argument('--port', type=int, default=0, help='this port only')
     parser.add_argument('--address-file', help='also write the address here')
+    parser.add_argument('--max-connections', type=int, default=32,
+                        help='connections served at a time')
+    parser.add_argument('--idle-timeout', type=float, default=20,
+                        help='seconds a connection may stay silent')
     args = parser.parse_args()
+    # Bounds every wait on the client (StreamRequestHandler's socket time-out).
+    Handler.timeout = args.idle_timeout
     handler = functools.partial(Handler, directory=os.path.abspath(args.folder))
     ports = [args.port] if args.port else range(8000, 8100)
     server = None
     for port in ports:
         try:
-            server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
+            server = Server(('127.0.0.1', port), handler, args.max_connections)
             break
         except OSError:
             continue
