@@ -3,7 +3,8 @@
 # the trace and the messages go nowhere, never into the next file opened
 # (a log, a recording, the X connection). Each case: the tool, the stream
 # closed, the arguments; it must end within the bound with status 0 (1
-# where the case fails on purpose) and leave its files clean.
+# where the case fails on purpose) and leave its files clean. And standard
+# output on a full disk.
 # usage: streams_test.sh BUILD_DIR SCRIPT_DIR
 here=$(cd "$(dirname "$0")/../e2e" && pwd)
 . "$here/lib.sh"
@@ -57,5 +58,25 @@ done <<EOF
 1|0|true|./vexhold --window --play $play
 2|0|true|./vexhold --window --play $play
 1|0|clean $rec && replays|./vexhold --window --play $play --record $rec
+EOF
+
+# Standard output on a full disk: help and version fail with the error, the
+# game's trace is told as not written for that error, not as closed.
+# want | message | command
+while IFS='|' read -r want message args; do
+    status=0
+    # shellcheck disable=SC2086
+    env HOME="$home" timeout -k 5 60 $args >/dev/full 2>"$e2e_tmp/other" </dev/null || status=$?
+    if [ "$status" -ne "$want" ] || ! grep -q -- "$message" "$e2e_tmp/other"; then
+        echo "FAIL: $args into /dev/full: status $status (wanted $want)" >&2
+        cat "$e2e_tmp/other" >&2
+        failures=$((failures + 1))
+    else
+        pass "$args into /dev/full: status $status, $message"
+    fi
+done <<EOF
+1|^vexhold: cannot write to standard output (No space left on device)|./vexhold --help
+1|^vexhold: cannot write to standard output (No space left on device)|./vexhold --version
+0|trace lines not written: cannot write to standard output (No space left on device)|./vexhold --window --play $play
 EOF
 [ "$failures" -eq 0 ]
