@@ -28,21 +28,40 @@ done
 . scripts/debian_archive.sh
 install_missing mmdebstrap
 
-work=$(mktemp -d "${TMPDIR:-/var/tmp}/vexhold-$suite.XXXXXX")
+# remove_work DIR: takes down any mount under a run's folder (its
+# namespaces' mounts go with them; this is for any that outlived them) and
+# removes it; rm stays on this file system, never following a mount into
+# the machine.
+remove_work() {
+    awk -v r="$1/" 'index($2 "/", r) == 1 { print $2 }' /proc/mounts | sort -r |
+        while read -r m; do umount -l "$m" || true; done
+    rm -rf --one-file-system "$1"
+}
+
+# A run killed outright (SIGKILL runs no trap) leaves its folder behind, a
+# root of some 2 GB: a later run removes it. A run holds the lock on its
+# folder's `lock` while it lives (its children do not inherit it), so a
+# folder whose lock is free is one nobody works in any more.
+tmp=${TMPDIR:-/var/tmp}
+for old in "$tmp"/vexhold-*.??????; do
+    [ -f "$old/started" ] && flock -n "$old/lock" true || continue
+    echo "removing $old, left by a run that was killed"
+    remove_work "$old"
+done
+
+work=$(mktemp -d "$tmp/vexhold-$suite.XXXXXX")
 root="$work/root"
-# Everything runs in a mount namespace of its own, so its mounts go with it;
-# this still takes down any that outlived it before removing the folder, and
-# rm stays on this file system, never following a mount into the machine.
+exec 9>"$work/lock"
+flock -n 9
+: >"$work/started"
 cleanup() {
     status=$?
     # Every step of the clean-up runs, whatever the one before it gave.
     set +e
     # unshare ignores TERM while it waits: KILL it, and --kill-child ends the
     # namespace's first process, and with it every process inside.
-    [ -z "${inside_pid:-}" ] || { kill -KILL "$inside_pid" 2>/dev/null; wait "$inside_pid" 2>/dev/null; }
-    awk -v r="$root/" 'index($2 "/", r) == 1 { print $2 }' /proc/mounts | sort -r |
-        while read -r m; do umount -l "$m" || true; done
-    rm -rf --one-file-system "$work"
+    [ -z "${ns_pid:-}" ] || { kill -KILL "$ns_pid" 2>/dev/null; wait "$ns_pid" 2>/dev/null; }
+    remove_work "$work"
     exit "$status"
 }
 trap cleanup EXIT
@@ -50,16 +69,30 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# in_namespace [UNSHARE_OPTION...] COMMAND...: runs COMMAND in a mount and
+# PID namespace of its own, so that its mounts and every process it starts
+# end with it, and waits for it in the background, so that a signal
+# reaches the traps at once; sets status. The namespace also ends when this
+# shell is killed outright (--pdeathsig), and never holds the lock.
+in_namespace() {
+    setpriv --pdeathsig KILL \
+        unshare --mount --propagation private --pid --fork --kill-child "$@" 9>&- &
+    ns_pid=$!
+    status=0
+    wait "$ns_pid" || status=$?
+    ns_pid=
+}
+
 stage() { printf '== %s: %s (%s)\n' "$suite" "$1" "$(date -u +%H:%M:%S)"; }
 
 url=$(debian_archive)
 stage "making a $suite root from $url"
 start=$(date +%s)
 # The archive may be a frozen copy whose Release files have expired.
-mmdebstrap --quiet --variant=buildd --include=git \
+in_namespace --mount-proc mmdebstrap --quiet --variant=buildd --include=git \
     --aptopt='Acquire::Check-Valid-Until "false"' \
-    "$suite" "$root" "$url" >"$work/mmdebstrap.log" 2>&1 ||
-    { cat "$work/mmdebstrap.log"; exit 1; }
+    "$suite" "$root" "$url" >"$work/mmdebstrap.log" 2>&1 </dev/null
+[ "$status" -eq 0 ] || { cat "$work/mmdebstrap.log"; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # A clean copy of the sources: the files git knows, as they are in the
@@ -88,20 +121,15 @@ cd /src
 $tests"
 
 stage "building and testing inside"
-status=0
 # /proc, a /dev/pts and a /dev/shm of the chroot's own; the new PID space
 # ends every process left behind (an X server) with it.
-unshare --mount --propagation private --pid --fork --kill-child sh -c '
+in_namespace sh -c '
     set -e
     mount -t proc proc "$1/proc"
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$1/dev/pts"
     mount -t tmpfs tmpfs "$1/dev/shm"
     exec chroot "$1" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root LANG=C.UTF-8 TERM=dumb VEXHOLD_DEBIAN_STAGE="$3" sh -c "$2"
-' unshare-chroot "$root" "$inside" "$suite" </dev/null &
-# Waited on in the background, so that a signal reaches the trap at once.
-inside_pid=$!
-wait "$inside_pid" || status=$?
-inside_pid=
+' unshare-chroot "$root" "$inside" "$suite" </dev/null
 stage "done, status $status, $(( $(date +%s) - start )) s"
 exit "$status"
