@@ -41,10 +41,15 @@ remove_work() {
 # A run killed outright (SIGKILL runs no trap) leaves its folder behind, a
 # root of some 2 GB: a later run removes it. A run holds the lock on its
 # folder's `lock` while it lives (its children do not inherit it), so a
-# folder whose lock is free is one nobody works in any more.
+# folder whose lock is free is one nobody works in any more; so is one with
+# a root but without the files a run begins with (a removal cut short).
 tmp=${TMPDIR:-/var/tmp}
 for old in "$tmp"/vexhold-*.??????; do
-    [ -f "$old/started" ] && flock -n "$old/lock" true || continue
+    if [ -f "$old/started" ]; then
+        flock -n "$old/lock" true || continue
+    else
+        [ -d "$old/root" ] || continue
+    fi
     echo "removing $old, left by a run that was killed"
     remove_work "$old"
 done
@@ -58,9 +63,14 @@ cleanup() {
     status=$?
     # Every step of the clean-up runs, whatever the one before it gave.
     set +e
-    # unshare ignores TERM while it waits: KILL it, and --kill-child ends the
-    # namespace's first process, and with it every process inside.
-    [ -z "${ns_pid:-}" ] || { kill -KILL "$ns_pid" 2>/dev/null; wait "$ns_pid" 2>/dev/null; }
+    # The namespace's first process, the one child of unshare, killed: every
+    # process inside ends before it does, and then unshare, waited for here,
+    # so that none is still writing into the root while it is removed.
+    # (Before the child exists, unshare itself: --kill-child then ends it.)
+    if [ -n "${ns_pid:-}" ]; then
+        pkill -KILL -P "$ns_pid" || kill -KILL "$ns_pid"
+        wait "$ns_pid"
+    fi 2>/dev/null
     remove_work "$work"
     exit "$status"
 }

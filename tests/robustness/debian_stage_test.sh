@@ -21,11 +21,12 @@ cleanup()
 trap cleanup EXIT
 mkdir "$work/bin" "$work/tmp"
 
-# The stand-ins note their process ids, then do what STANDIN_ROOT and
-# STANDIN_INSIDE say: ok, fail (a status), or hang.
+# The stand-ins note their process ids and what has started, then do what
+# STANDIN_ROOT and STANDIN_INSIDE say: ok, fail (a status), or hang.
 cat >"$work/bin/mmdebstrap" <<'EOF'
 #!/bin/sh
 echo $$ >>"$STANDIN_DIR/pids"
+: >"$STANDIN_DIR/root-started"
 # The root's folder is the last argument but one (the archive's address).
 for arg; do root=$last; last=$arg; done
 case $STANDIN_ROOT in
@@ -34,15 +35,21 @@ fail) echo "E: the stand-in could not make the root"; exit 1 ;;
 hang) exec sleep 600 ;;
 esac
 EOF
+# As unshare --fork --kill-child: the command runs in a child, which ends
+# when this process does, and this one waits for it.
 cat >"$work/bin/unshare" <<'EOF'
 #!/bin/sh
 echo $$ >>"$STANDIN_DIR/pids"
 while [ "${1#-}" != "$1" ] || [ "$1" = private ]; do shift; done
-[ "$1" = mmdebstrap ] && exec "$@"
-case $STANDIN_INSIDE in
-hang) exec sleep 600 ;;
-*) exit "$STANDIN_INSIDE" ;;
-esac
+setpriv --pdeathsig KILL sh -c '
+    echo $$ >>"$STANDIN_DIR/pids"
+    [ "$1" = mmdebstrap ] && exec "$@"
+    : >"$STANDIN_DIR/inside-started"
+    case $STANDIN_INSIDE in
+    hang) exec sleep 600 ;;
+    *) exit "$STANDIN_INSIDE" ;;
+    esac' sh "$@" &
+wait $!
 EOF
 # mmdebstrap counts as installed: nothing is fetched.
 printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
@@ -53,6 +60,7 @@ run()
 {
     cat "$work/pids" >>"$work/all-pids" 2>/dev/null
     : >"$work/pids"
+    rm -f "$work/root-started" "$work/inside-started"
     env PATH="$work/bin:$PATH" TMPDIR="$work/tmp" STANDIN_DIR="$work" STANDIN_ROOT="$1" \
         STANDIN_INSIDE="$2" sh "$source_dir/scripts/test-debian.sh" >"$work/out" 2>&1 &
     run_pid=$!
@@ -73,14 +81,8 @@ wait_gone()
     done
 }
 
-# the stand-ins started: true once STAGE (root or inside) is under way.
-under_way()
-{
-    case $1 in
-    root) [ "$(wc -l <"$work/pids")" -ge 2 ] ;;
-    inside) [ "$(wc -l <"$work/pids")" -ge 3 ] ;;
-    esac
-}
+# under_way STAGE: true once STAGE (root or inside) has started.
+under_way() { [ -f "$work/$1-started" ]; }
 
 check_output=$work/out
 . "$(dirname "$0")/check.sh"
