@@ -47,8 +47,8 @@ const char *bmp_problem(const byte_reader &r)
     if (planes != 1)
         return "BMP plane count is not 1";
     // Uncompressed pixels only, as the game's pictures are: Allegro's RLE
-    // reader follows a run or a delta past its rows (and decodes even a
-    // sound RLE8 file wrongly), and nothing here needs BITFIELDS.
+    // reader follows a delta out of the picture and writes there (and
+    // decodes even a sound RLE8 file wrongly); nothing here needs BITFIELDS.
     if (compression != 0)
         return "compressed BMP; only uncompressed ones are read";
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)

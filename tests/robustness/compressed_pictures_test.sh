@@ -1,6 +1,6 @@
 #!/bin/bash
 # Compressed BMPs in place of a picture: the game's pictures never are, and
-# Allegro's RLE reader follows a delta or a run out of its rows. Each is
+# Allegro's RLE reader follows a delta out of the picture (a crash). Each is
 # refused before the loader sees it, by the game and by vexhold-replay
 # alike: one line naming the file, status 1.
 # usage: compressed_pictures_test.sh BUILD_DIR
