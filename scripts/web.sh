@@ -199,10 +199,15 @@ fi
 
 # --- The game -------------------------------------------------------------
 # Built in build-web/ itself, which then holds the game's files (bmp/, xm/)
-# as build/ does: vexhold-replay.js runs from there.
-if [ ! -f "$out/CMakeCache.txt" ]; then
+# as build/ does: vexhold-replay.js runs from there. Configured again until
+# a configure has finished: one cut off after writing CMakeCache.txt leaves
+# no Makefile behind, and the stamp is written only after it.
+game_key="$emcc_version $emulator $prefix"
+if [ "$(cat "$out/configure.stamp" 2>/dev/null)" != "$game_key" ] || [ ! -f "$out/Makefile" ]; then
+    rm -f "$out/configure.stamp"
     emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$emulator" \
         "-DVEXHOLD_WEB_PREFIX=$prefix" >/dev/null
+    echo "$game_key" >"$out/configure.stamp"
 fi
 cmake --build "$out" -j "$jobs"
 
