@@ -8,7 +8,7 @@
 # that need no display, then the Debian package built and checked by that
 # suite's lintian. --all runs the README's test command there instead
 # (scripts/test.sh: every test, the display ones included).
-# Needs root (the chroot, its mounts); installs mmdebstrap when missing.
+# Needs root (the chroot, its mounts); installs mmdebstrap and procps when missing.
 # VEXHOLD_DEBIAN_MIRROR overrides the archive's address (scripts/debian_archive.sh).
 set -eu
 cd "$(dirname "$0")/.."
@@ -26,7 +26,7 @@ done
 
 . scripts/install_missing.sh
 . scripts/debian_archive.sh
-install_missing mmdebstrap
+install_missing mmdebstrap procps
 
 # remove_work DIR: takes down any mount under a run's folder (its
 # namespaces' mounts go with them; this is for any that outlived them) and

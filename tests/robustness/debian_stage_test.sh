@@ -51,8 +51,14 @@ setpriv --pdeathsig KILL sh -c '
     esac' sh "$@" &
 wait $!
 EOF
-# mmdebstrap counts as installed: nothing is fetched.
-printf '#!/bin/sh\nprintf "install ok installed"\n' >"$work/bin/dpkg-query"
+# mmdebstrap counts as installed: it is never fetched.
+cat >"$work/bin/dpkg-query" <<'EOF'
+#!/bin/sh
+case $* in
+*mmdebstrap*) printf 'install ok installed' ;;
+*) exec /usr/bin/dpkg-query "$@" ;;
+esac
+EOF
 chmod +x "$work/bin"/*
 
 # run ROOT INSIDE: starts test-debian.sh with those stand-ins; sets run_pid.
