@@ -44,7 +44,7 @@ remove_work() {
 # folder whose lock is free is one nobody works in any more; so is one with
 # a root but without the files a run begins with (a removal cut short).
 tmp=${TMPDIR:-/var/tmp}
-for old in "$tmp"/vexhold-*.??????; do
+for old in "$tmp"/vexhold-debian-*.??????; do
     if [ -f "$old/started" ]; then
         flock -n "$old/lock" true || continue
     else
@@ -54,7 +54,7 @@ for old in "$tmp"/vexhold-*.??????; do
     remove_work "$old"
 done
 
-work=$(mktemp -d "$tmp/vexhold-$suite.XXXXXX")
+work=$(mktemp -d "$tmp/vexhold-debian-$suite.XXXXXX")
 root="$work/root"
 exec 9>"$work/lock"
 flock -n 9

@@ -93,6 +93,9 @@ under_way() { [ -f "$work/$1-started" ]; }
 check_output=$work/out
 . "$(dirname "$0")/check.sh"
 
+# Not a stage's folder, whatever it holds: never removed.
+mkdir -p "$work/tmp/vexhold-e2e.AbCdEf/root"
+
 # name | root | inside | signal | when | status
 while IFS='|' read -r name root inside signal when want; do
     run "$root" "$inside"
@@ -112,9 +115,9 @@ while IFS='|' read -r name root inside signal when want; do
     check "$name: status $status, nothing of it still running" \
         "[ $status -eq $want ] && wait_gone 5 $(tr "\n" " " <"$work/pids")"
     if [ "$signal" = KILL ]; then
-        check "$name: its folder is left" "ls -d '$work/tmp'/vexhold-trixie.* >/dev/null 2>&1"
+        check "$name: its folder is left" "ls -d '$work/tmp'/vexhold-debian-trixie.* >/dev/null 2>&1"
     else
-        check "$name: its folder is removed" "! ls -d '$work/tmp'/vexhold-* >/dev/null 2>&1"
+        check "$name: its folder is removed" "! ls -d '$work/tmp'/vexhold-debian-* >/dev/null 2>&1"
     fi
     case $name in
     "the root fails") check "$name: the log is shown" "grep -q 'E: the stand-in' '$work/out'" ;;
@@ -128,4 +131,5 @@ SIGTERM inside|ok|hang|TERM|inside|143
 SIGKILL inside|ok|hang|KILL|inside|137
 a later run|ok|0|-|-|0
 EOF
+check "another program's folder is left alone" "[ -d '$work/tmp/vexhold-e2e.AbCdEf/root' ]"
 [ "$failures" -eq 0 ]
