@@ -26,7 +26,7 @@ struct music_counter {
         options.log = log;
         replay_begin(options);
     }
-    ~music_counter() { std::fclose(log); }
+    ~music_counter() { replay_close_outputs(); }
     int switches()
     {
         std::fflush(log);

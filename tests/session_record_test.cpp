@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,21 +20,10 @@
 #include "platform/record/session_record.h"
 #include "shell/input.h"
 #include "shell/scene.h"
+#include "input_text.h"
 #include "test_support.h"
 
 namespace {
-
-// What the game read in one update, as a readable word.
-std::string read_as_text(const input_state &in)
-{
-    std::string s;
-    for (auto [down, name] : {std::pair{in.esc, "E"}, {in.space, "S"}, {in.left, "L"},
-                              {in.right, "R"}, {in.up, "U"}, {in.down, "D"},
-                              {in.any_key, "k"}, {in.mouse, "m"}})
-        if (down)
-            s += name;
-    return s.empty() ? "-" : s;
-}
 
 input_state keys(bool space, bool right, bool any_key, bool mouse = false, bool esc = false)
 {
@@ -280,3 +271,25 @@ TEST(session_record, a_failed_write_leaves_a_valid_beginning_of_the_session)
 }
 
 } // namespace
+
+// One game records into a file at a time: its lock keeps out every other
+// lock, a reader's shared one too, and a file another holds even shared is
+// refused untouched.
+TEST(session_record, the_recording_is_locked_against_any_other_lock)
+{
+    std::string path = temp_path("locked.script");
+    platform_options options;
+    options.record_path = path;
+    session_configure(options, note_stop);
+    int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_SH | LOCK_NB), 0) << "a second game could record into it too";
+    session_close();
+    ASSERT_EQ(flock(other, LOCK_SH | LOCK_NB), 0) << "closing the recording lets it go";
+
+    std::ofstream(path) << "kept\n";
+    EXPECT_EXIT(session_configure(options, note_stop), testing::ExitedWithCode(1),
+                "locked.script: cannot write the recording \\(another game is recording into it\\)");
+    EXPECT_EQ(file_text(path), "kept\n");
+    close(other);
+}

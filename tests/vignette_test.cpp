@@ -136,7 +136,7 @@ std::string run_vignette(int n, const char *script_text, bool quit_before)
     replay_begin(options);
     quit_requested = quit_before;
     scene_run(vignette_scenes[n]);
-    std::fclose(options.log);
+    replay_close_outputs();
     return buffer;
 }
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real game stopped for five seconds in the middle of a run and then
-# continued: the piled-up ticks all run in the next pass (the trace jumps by
-# about 300 lines at once) and the game goes on answering keys. (No display
+# continued: the piled-up ticks all run in the next pass (its recording
+# tells a pass of about 300 updates) and the game goes on answering keys. (No display
 # and no sound device are covered by tests/e2e.)
 # usage: platform_faults_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")/../e2e" && pwd)
@@ -10,8 +10,11 @@ cd "${1:?usage: platform_faults_test.sh BUILD_DIR}"
 
 start_display
 home=$(make_home file)
-start_game "$home"
-wait_for_screen 60 splash looks_like_splash
+rec=$e2e_tmp/session.script
+start_game "$home" -- --record "$rec"
+# The splash lasts 2 s, less than a screenshot can take on a loaded machine:
+# the game is held while it is judged.
+catch_screen 60 splash looks_like_splash
 wait_for_screen 30 menu looks_like_menu 0
 xdotool key --delay 80 space
 wait_until 30 trace_at_least 60 || fail "Start did not begin a run"
@@ -21,11 +24,14 @@ stopped=$(trace_lines)
 sleep 5
 kill -CONT "$game_pid"
 # The first pass after the pause runs every pending tick before it draws:
-# 250 lines within 3 s, where the normal pace of 60 a second needs over 4.
-wait_until 3 trace_at_least $((stopped + 250)) ||
-    fail "3 s after SIGCONT the trace grew by only $(( $(trace_lines) - stopped )) lines"
-jump=$(( $(trace_lines) - stopped ))
-pass "the trace grew by $jump lines right after SIGCONT"
+# the recording tells that pass's size, however slowly the machine runs it.
+largest_pass() { awk '$2 == "ticks" && $3 > max { max = $3 } END { print max + 0 }' "$rec"; }
+long_pass_recorded() { [ "$(largest_pass)" -ge 250 ]; }
+wait_until 60 long_pass_recorded ||
+    fail "no pass of 250 updates or more after SIGCONT (largest: $(largest_pass))"
+wait_until 30 trace_at_least $((stopped + 250)) ||
+    fail "the trace grew by only $(( $(trace_lines) - stopped )) lines after SIGCONT"
+pass "one pass ran $(largest_pass) updates after SIGCONT"
 
 # Still answering: Esc ends the run and the menu comes back, Esc leaves.
 xdotool keydown Escape; sleep 0.1; xdotool keyup Escape

@@ -27,10 +27,16 @@ awk -v seed="$seed" -v updates="$updates" -f "$here/soak_script.awk" "$route" > 
 cd "$build" || exit 1
 "$build/vexhold-replay" "$work/soak.script" --log "$work/log" > "$work/trace" 2> "$work/err" &
 pid=$!
-# Resident size once a second while it runs.
+# Resident size against the updates run so far (the log's last whole line)
+# twice a second while the game runs. Once the log has its end line the
+# game is over and the leak check at exit, which needs memory of its own,
+# is not the game's: samples from then on are left out.
 while kill -0 "$pid" 2>/dev/null; do
-    awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null >> "$work/rss"
-    sleep 1
+    tail -n 1 "$work/log" 2>/dev/null | grep -q ' end ' && break
+    rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    update=$(tail -n 2 "$work/log" 2>/dev/null | head -n 1 | cut -d ' ' -f 1)
+    [ -n "$rss" ] && [ -n "$update" ] && echo "$update $rss" >> "$work/rss"
+    sleep 0.5
 done
 wait "$pid"
 status=$?
@@ -73,15 +79,16 @@ awk 'NR == FNR { if ($2 == "ESC") esc[$1] = 1; next }
     "$work/soak.script" "$work/log" || fail "no run ended in the spikes"
 
 # Flat memory: the resident size may rise while the allocator warms up (the
-# sanitizer's quarantine fills too), but the last quarter of the soak may
-# not hold more than the second one: a leak grows with the updates.
-samples=$(wc -l < "$work/rss")
-awk -v n="$samples" '
-    NR > n / 4 && NR <= n / 2 && $1 > second { second = $1 }
-    NR > 3 * n / 4 && $1 > last { last = $1 }
+# sanitizer's quarantine fills too), but the last quarter of the updates may
+# not hold more than the second one: a leak grows with the updates. The
+# quarters are counted in updates, not in seconds, so a machine that runs
+# the soak slowly, or unevenly, compares the same stretches of play.
+awk -v n="$updates" '
+    $1 > n / 4 && $1 <= n / 2 { if ($2 > second) second = $2; ++in_second }
+    $1 > 3 * n / 4 { if ($2 > last) last = $2; ++in_last }
     END {
-        printf "resident size: peak %d kB in the second quarter, %d kB in the last (%d samples)\n", second, last, n
-        exit !(n >= 8 && last <= second + 2048)
+        printf "resident size: peak %d kB in the second quarter of the updates, %d kB in the last (%d and %d samples)\n", second, last, in_second, in_last
+        exit !(in_second >= 4 && in_last >= 4 && last <= second + 2048)
     }' "$work/rss" || fail "memory grows during the soak (or too few samples)"
 
 [ "$failures" -eq 0 ]

@@ -7,12 +7,14 @@ with the native replay tool's frames of the same input.
 Usage: page_test.py --site build-web/site --replay build/vexhold-replay [unittest args]
 """
 import argparse
+import atexit
 import base64
 import gzip
 import json
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -52,6 +54,7 @@ def chromium_options(profile, phone=False):
 class Server:
     """web_serve.py on the first free port from 8000, as web.sh runs it (or
     on the given port)."""
+    running = set()   # stopped at exit, however the test ends
 
     def __init__(self, folder, scratch, port=None):
         address_file = os.path.join(scratch, 'address-%d' % id(self))
@@ -59,9 +62,11 @@ class Server:
             [sys.executable, SERVE, folder, '--address-file', address_file] +
             (['--port', str(port)] if port else []),
             stdout=subprocess.DEVNULL)
+        Server.running.add(self)
         deadline = time.time() + 20
         while not os.path.exists(address_file):
             if self.process.poll() is not None or time.time() > deadline:
+                self.stop()
                 raise RuntimeError('web_serve.py did not start')
             time.sleep(0.05)
         with open(address_file) as f:
@@ -69,8 +74,19 @@ class Server:
         self.port = int(self.address.rstrip('/').rsplit(':', 1)[1])
 
     def stop(self):
+        Server.running.discard(self)
         self.process.terminate()
         self.process.wait(10)
+
+
+def stop_servers():
+    for server in list(Server.running):
+        server.stop()
+
+
+def stop_on_signal(*_):
+    # unittest records other exceptions as a test's error and goes on.
+    raise KeyboardInterrupt
 
 
 def read_bmp(path):
@@ -332,6 +348,7 @@ class PageTest(BrowserCase):
         with open(os.path.join(host, 'probe.html'), 'w') as f:
             f.write('<!DOCTYPE html><title>probe</title>\n')
         server = Server(host, self.scratch)
+        self.addCleanup(server.stop)
         self.open('game/', server=server)
         builds = self.kept_builds()
         self.assertEqual(len(builds), 1, builds)
@@ -551,6 +568,9 @@ def main():
         if not os.path.exists(path):
             sys.exit('page_test.py: %s is missing: build with sh scripts/web.sh --build-only '
                      'and sh scripts/setup.sh --tests' % path)
+    # A test stopped from outside (ctest's timeout) still stops its servers.
+    atexit.register(stop_servers)
+    signal.signal(signal.SIGTERM, stop_on_signal)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

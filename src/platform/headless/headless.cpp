@@ -138,10 +138,29 @@ void check_written(std::FILE *file, const char *what)
         complain(std::string(what) + ": cannot write (" + std::strerror(errno) + ")");
 }
 
+// The outputs are the platform's from replay_begin on: a caller that closed
+// one itself would leave the next line written into freed memory.
+void close_output(std::FILE *&file, const std::string &name)
+{
+    if (!file)
+        return;
+    check_written(file, name.c_str());
+    if (std::fclose(file) != 0)
+        complain(name + ": cannot write (" + std::strerror(errno) + ")");
+    file = nullptr;
+}
+
 } // namespace
+
+void replay_close_outputs()
+{
+    close_output(options.log, options.log_name);
+    close_output(options.frame_sums, options.frame_sums_name);
+}
 
 void replay_begin(const replay_options &o)
 {
+    replay_close_outputs();
     options = o;
     updates_run = 0;
     ticks_counted = 0;
@@ -167,8 +186,7 @@ long replay_updates_run()
 int replay_finish(const char *why)
 {
     log_event("%ld end %s\n", updates_run, why);
-    check_written(options.log, options.log_name.c_str());
-    check_written(options.frame_sums, options.frame_sums_name.c_str());
+    replay_close_outputs();
     check_written(stdout, "standard output");
     return failed ? 1 : 0;
 }

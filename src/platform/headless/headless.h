@@ -11,6 +11,8 @@
 // Each snap's frame as checksums of blocks this wide and high, row by row.
 const int frame_block = 200;
 
+// The log and the frame sums are handed over: the platform closes them
+// (replay_close_outputs, replay_finish, or the next replay_begin).
 struct replay_options {
     replay_script script;
     std::FILE *log = nullptr;   // event log, or null
@@ -24,6 +26,9 @@ struct replay_options {
 // Sets what the next run of the game plays. Call before run_game().
 void replay_begin(const replay_options &options);
 
+// Closes the log and the frame sums, whose lines are then all in place.
+void replay_close_outputs();
+
 // Called after every update with the event log, for lines of the caller's.
 using update_observer = void (*)(std::FILE *log, long update);
 void replay_observe_updates(update_observer observer);
@@ -31,7 +36,8 @@ void replay_observe_updates(update_observer observer);
 // Updates run so far over the whole program.
 long replay_updates_run();
 
-// Writes the "end" line and checks that every output was written: the exit
+// Writes the "end" line, closes the outputs and checks that every output was
+// written: the exit
 // status, 1 when something could not be written or a track started over
 // another (each told on standard error), else 0.
 int replay_finish(const char *why);

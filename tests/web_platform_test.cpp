@@ -1,0 +1,124 @@
+// The web platform's input and sound, built natively: the page's queued
+// events as the game's updates read them, and the blocks the page pulls
+// from the mixer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include <allegro.h>
+
+#include "platform/game_keys.h"
+#include "platform/key_taps.h"
+#include "platform/platform.h"
+#include "platform/web/web_platform.h"
+#include "input_text.h"
+
+// The page's side (web_library.js), played here by the test.
+std::deque<int> page_events;
+
+extern "C" int web_take_events(int *into, int room)
+{
+    int n = 0;
+    for (; n < room && !page_events.empty(); ++n) {
+        into[n] = page_events.front();
+        page_events.pop_front();
+    }
+    return n;
+}
+
+extern "C" int web_read_pad(int *)
+{
+    return 0;
+}
+
+extern "C" const std::int16_t *web_audio_mix();
+
+namespace {
+
+// The page numbers its controls as the game lists its keys, then any other
+// key, then the pointer; an event is control * 2 + down.
+int control_of(int scancode)
+{
+    for (int i = 0; i < game_key_count; ++i)
+        if (game_keys[i].scancode == scancode)
+            return i;
+    ADD_FAILURE() << "no game key " << scancode;
+    return -1;
+}
+const int other_key = game_key_count;
+const int pointer = game_key_count + 1;
+int down(int control) { return control * 2 + 1; }
+int up(int control) { return control * 2; }
+
+void start_library()
+{
+    static bool started = false;
+    if (!started) {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        started = true;
+    }
+}
+
+// A press and release between two updates still acts on the next one (and
+// only that one); every key that goes down enters the key buffer, which the
+// splash asks; a held key stays held.
+TEST(web_input, events_between_updates_read_as_the_desktop_reads_them)
+{
+    start_library();
+    const int space = control_of(KEY_SPACE), right = control_of(KEY_RIGHT);
+    const struct {
+        const char *what;
+        std::initializer_list<int> events;
+        const char *first, *second;   // the input of the next two updates (k: the key buffer)
+    } cases[] = {
+        {"Space tapped", {down(space), up(space)}, "Sk", "k"},
+        {"another key tapped", {down(other_key), up(other_key)}, "k", "k"},
+        {"Right held", {down(right)}, "Rk", "Rk"},
+        {"a click", {down(pointer), up(pointer)}, "m", "-"},
+        {"Right tapped while Space held", {down(space), down(right), up(right)}, "SRk", "Sk"},
+    };
+    for (const auto &c : cases) {
+        clear_keybuf();
+        for (int k = 0; k < KEY_MAX; ++k)
+            key[k] = 0;
+        mouse_b = 0;
+        tap_clear_all();
+        page_events.assign(c.events);
+        input_state first{}, second{};
+        platform_read_input(first);
+        platform_read_input(second);
+        EXPECT_EQ(read_as_text(first), c.first) << c.what;
+        EXPECT_EQ(read_as_text(second), c.second) << c.what;
+    }
+}
+
+// The page's audio node takes 1024 frames of stereo from each pull: the
+// mixer must fill every one of them.
+TEST(web_sound, each_pull_is_a_whole_block_of_the_playing_voice)
+{
+    start_library();
+    reserve_voices(1, 0);
+    ASSERT_EQ(web_install_sound(), 0) << allegro_error;
+    SAMPLE *tone = create_sample(16, FALSE, 11000, 4096);
+    ASSERT_NE(tone, nullptr);
+    auto *data = static_cast<std::uint16_t *>(tone->data);
+    for (int i = 0; i < 4096; ++i)
+        data[i] = 0x8000 + 0x2000;   // unsigned: a steady level above silence
+    play_sample(tone, 255, 128, 1000, TRUE);
+    for (int pull = 0; pull < 3; ++pull) {
+        const std::int16_t *block = web_audio_mix();
+        ASSERT_NE(block, nullptr);
+        int silent = 0, first_silent = -1;
+        for (int i = 0; i < 1024 * 2; ++i)
+            if (block[i] <= 0 && silent++ == 0)
+                first_silent = i;
+        EXPECT_EQ(silent, 0) << "pull " << pull << ": silent from sample " << first_silent;
+    }
+    stop_sample(tone);
+    remove_sound();
+    destroy_sample(tone);
+}
+
+} // namespace
