@@ -17,11 +17,12 @@ target_link_options(vexhold PRIVATE
   --js-library ${VEXHOLD_WEB_LIBRARY}
   -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait] -sASYNCIFY_IGNORE_INDIRECT=1
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix]
-  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8])
+  -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix,_web_page_code]
+  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8,UTF8ToString])
 set_property(TARGET vexhold APPEND PROPERTY LINK_DEPENDS ${VEXHOLD_WEB_LIBRARY})
 
-set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js web/vexhold.webmanifest web/vexhold-sw.js)
+set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js web/vexhold-audio.js web/vexhold.webmanifest
+  web/vexhold-sw.js)
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${CMAKE_BINARY_DIR}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake

@@ -5,7 +5,8 @@
 set(site ${BUILD}/site)
 file(REMOVE_RECURSE ${site})
 file(MAKE_DIRECTORY ${site}/data/bmp ${site}/data/xm ${site}/icons)
-file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/vexhold-page.js ${SOURCE}/web/vexhold.webmanifest
+file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/vexhold-page.js ${SOURCE}/web/vexhold-audio.js
+          ${SOURCE}/web/vexhold.webmanifest
           ${BUILD}/vexhold.js ${BUILD}/vexhold.wasm DESTINATION ${site})
 file(GLOB icons ${BUILD}/icons/*.png)
 file(COPY ${icons} DESTINATION ${site}/icons)
@@ -21,9 +22,10 @@ foreach(name IN LISTS names)
 endforeach()
 file(WRITE ${site}/data/files.txt "${list}")
 
-# The service worker keeps every other file of the site; its version is a
-# hash of them all, so any change to any of them is a new build to the
-# browser.
+# The service worker keeps every other file of the site (not the .gz
+# copies below: a browser asks for the file, the host chooses the copy); its
+# version is a hash of them all, so any change to any of them is a new build
+# to the browser.
 file(GLOB_RECURSE kept RELATIVE ${site} ${site}/*)
 list(SORT kept)
 set(manifest "")
@@ -40,6 +42,20 @@ file(READ ${SOURCE}/web/vexhold-sw.js worker)
 string(REPLACE "@VERSION@" "${version}" worker "${worker}")
 string(REPLACE "@FILES@" "[\n  ${quoted},\n]" worker "${worker}")
 file(WRITE ${site}/vexhold-sw.js "${worker}")
+
+# Each file that compresses, gzipped beside it (same name, .gz) for hosts
+# that send such copies to browsers that take them, web.sh's server among
+# them. -n keeps the name and time out, so a build is the same bytes again.
+file(GLOB_RECURSE plain RELATIVE ${site} ${site}/*)
+foreach(name IN LISTS plain)
+  if(NOT name MATCHES "\\.png$")
+    execute_process(COMMAND gzip -9 -n -k -f ${name} WORKING_DIRECTORY ${site}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot gzip ${site}/${name}")
+    endif()
+  endif()
+endforeach()
 
 file(GLOB_RECURSE entries RELATIVE ${site} ${site}/*)
 list(SORT entries)

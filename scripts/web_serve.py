@@ -5,6 +5,8 @@
 Only regular files inside the folder are served (a link that leads out of
 it is not), folders are never listed, and at most a bounded number of
 connections are served at a time, each closed after a time without a word.
+A file with a gzipped copy beside it (NAME.gz) is sent as that copy to a
+browser that takes gzip.
 
 Usage: web_serve.py FOLDER [--port N] [--address-file F]
                            [--max-connections N] [--idle-timeout S]
@@ -15,6 +17,7 @@ import http.server
 import os
 import sys
 import threading
+import urllib.parse
 from http import HTTPStatus
 
 
@@ -31,7 +34,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         '.png': 'image/png',
     }
 
+    gzipped = None   # the file whose .gz copy goes out
+    varies = False   # the file has such a copy
+
     def send_head(self):
+        self.gzipped = None
+        self.varies = False
         path = self.translate_path(self.path)
         try:
             os.fsencode(path)
@@ -42,15 +50,32 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_error(HTTPStatus.BAD_REQUEST, 'Bad path')
             return None
         # What the library would open: a folder's index page, if any.
+        address = urllib.parse.urlsplit(self.path)
         if os.path.isdir(path):
             for index in 'index.html', 'index.htm':
                 if os.path.isfile(os.path.join(path, index)):
                     path = os.path.join(path, index)
+                    if address.path.endswith('/'):
+                        # Asked for as the file, so its copy can go too.
+                        self.path = address._replace(path=address.path + index).geturl()
                     break
         if os.path.lexists(path) and not self.inside_folder(path):
             self.send_error(HTTPStatus.NOT_FOUND, 'File not found')
             return None
+        copy = path + '.gz'
+        self.varies = (self.inside_folder(path) and os.path.lexists(copy) and
+                       self.inside_folder(copy))
+        accepted = self.headers.get('Accept-Encoding', '')
+        if self.varies and 'gzip' in [part.split(';')[0].strip() for part in accepted.split(',')]:
+            self.gzipped = path
         return super().send_head()
+
+    def translate_path(self, path):
+        path = super().translate_path(path)
+        return path + '.gz' if path == self.gzipped else path
+
+    def guess_type(self, path):
+        return super().guess_type(self.gzipped or path)
 
     def inside_folder(self, path):
         real = os.path.realpath(path)
@@ -65,6 +90,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # The page is developed against this server: no stale copies.
         self.send_header('Cache-Control', 'no-cache')
+        if self.gzipped:
+            self.send_header('Content-Encoding', 'gzip')
+        if self.varies:
+            self.send_header('Vary', 'Accept-Encoding')
         super().end_headers()
 
     def log_message(self, format, *args):

@@ -5,7 +5,6 @@
   'use strict';
 
   var canvas = document.getElementById('screen');
-  var context = canvas.getContext('2d', { alpha: false });
   var stage = document.getElementById('stage');
   var view = document.getElementById('view');
   var trace = /[?&]trace(=|&|$)/.test(location.search);
@@ -15,13 +14,16 @@
   // What the tests and the benchmark read back.
   var stats = window.vexholdStats = {
     frames: 0, frameUpdates: 0, ticks: 0, maxTicks: 0, firstFrameAt: null,
-    scene: null, scenes: [], track: null, audioState: 'none', audioFed: 0, ended: false,
+    scene: null, scenes: [], track: null, audioState: 'none', audioPath: null, audioFed: 0,
+    audioGaps: 0, ended: false, presenter: null,
   };
 
   function show(id) {
     ['loading', 'end', 'error'].forEach(function (card) {
       document.getElementById(card).hidden = card !== id;
     });
+    // The end card's one choice is where the keyboard already is.
+    if (id === 'end') document.getElementById('again').focus();
   }
 
   function fail(text) {
@@ -29,34 +31,29 @@
     show('error');
   }
 
-  // The picture: the largest 4:3 box its place holds, centred on black.
-  function fit() {
-    var w = view.clientWidth, h = view.clientHeight;
-    var scale = Math.min(w / 800, h / 600);
-    canvas.style.width = Math.floor(800 * scale) + 'px';
-    canvas.style.height = Math.floor(600 * scale) + 'px';
-  }
-  // The place changes with the window, full screen and, where the touch
-  // controls take their share, the orientation.
-  new ResizeObserver(fit).observe(view);
-  fit();
-
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
   }
-  document.getElementById('fullscreen').addEventListener('click', function (e) {
-    toggleFullscreen();
-    e.currentTarget.blur();   // Space must not press the button again
-  });
+  // iPhones, for one, give no page full screen: no button that does nothing.
+  if (!document.fullscreenEnabled) document.documentElement.classList.add('no-fullscreen');
+  Array.prototype.forEach.call(document.querySelectorAll('#fullscreen, .pad-fullscreen'),
+    function (button) {
+      button.addEventListener('click', function (e) {
+        toggleFullscreen();
+        e.currentTarget.blur();   // Space must not press the button again
+      });
+    });
   // A double tap is two touches of the game, not a request for full screen.
   var lastPointerType = 'mouse';
   canvas.addEventListener('dblclick', function () {
     if (lastPointerType === 'mouse') toggleFullscreen();
   });
-  document.getElementById('again').addEventListener('click', function () {
-    location.reload();
-  });
+  function playAgain() { location.reload(); }
+  // Anywhere on the end card (Play again included), a click or a tap: the
+  // card has one choice. A click needs its press on the card too, so the
+  // press that chose Exit does not start again as it is let go.
+  document.getElementById('end').addEventListener('click', playAgain);
 
   // The clock: 60 ticks a second from the animation frames' timestamps.
   // After a stall (a hidden tab, which gets no frames, a debugger, a long
@@ -79,8 +76,59 @@
 
   // Sound: the game's mixer makes 11000 Hz stereo; the audio context runs
   // at that rate and the browser resamples it for the device. Browsers
-  // start audio only after a gesture, so the first one creates it.
-  var audio = null;
+  // start audio only after a gesture, so the first one creates it. The
+  // mixer runs here, with the game, a little ahead of what is heard: its
+  // blocks go to an AudioWorklet on the audio thread (vexhold-audio.js),
+  // which a stall of this thread does not reach. Where there is no worklet
+  // (an insecure context, an old browser) a ScriptProcessorNode asks for
+  // each block as it is due, here.
+  var audio = null, worklet = null;
+  var mixFrames = 1024;   // as many frames as the game's mixer makes at once (web_sound.cpp)
+  // Mixed ahead: 0.3 s, more than a long stall of a busy page. At most two
+  // blocks a frame: the game refills its music stream between frames, and
+  // never more than half its buffer (4096 frames) may go at once.
+  var aheadFrames = 3300, blocksPerFrame = 2;
+  var framesSent = 0, sentFrom = null;
+  function mixBlock() {
+    var at = ended || !Module.calledRun ? 0 : Module._web_audio_mix();
+    if (!at) return null;
+    stats.audioFed += mixFrames;
+    return Module.HEAP16.subarray(at >> 1, (at >> 1) + mixFrames * 2);
+  }
+  function feedWorklet() {
+    if (!worklet || audio.state !== 'running') return;
+    if (sentFrom === null) sentFrom = audio.currentTime;
+    var heard = (audio.currentTime - sentFrom) * audio.sampleRate;
+    // After a gap the worklet plays on from where it is.
+    if (framesSent < heard) framesSent = heard;
+    for (var n = 0; n < blocksPerFrame && framesSent - heard < aheadFrames; n++) {
+      var samples = mixBlock();
+      if (!samples) return;
+      var block = new Float32Array(mixFrames * 2);
+      for (var i = 0; i < block.length; i++) block[i] = samples[i] / 32768;
+      worklet.port.postMessage(block, [block.buffer]);
+      framesSent += mixFrames;
+    }
+  }
+  function playOnThisThread() {
+    var node = audio.createScriptProcessor(mixFrames, 0, 2);
+    node.onaudioprocess = function (e) {
+      var left = e.outputBuffer.getChannelData(0);
+      var right = e.outputBuffer.getChannelData(1);
+      var samples = mixBlock();
+      if (!samples) {
+        left.fill(0);
+        right.fill(0);
+        return;
+      }
+      for (var i = 0; i < mixFrames; i++) {
+        left[i] = samples[2 * i] / 32768;
+        right[i] = samples[2 * i + 1] / 32768;
+      }
+    };
+    node.connect(audio.destination);
+    stats.audioPath = 'script';
+  }
   function startAudio() {
     if (audio) {
       if (audio.state === 'suspended' && !document.hidden) audio.resume();
@@ -93,28 +141,19 @@
     } catch (e) {
       return;   // no sound here: the game plays on silently
     }
-    // As many frames as the game's mixer makes at once (web_sound.cpp).
-    var frames = 1024;
-    var node = audio.createScriptProcessor(frames, 0, 2);
-    node.onaudioprocess = function (e) {
-      var left = e.outputBuffer.getChannelData(0);
-      var right = e.outputBuffer.getChannelData(1);
-      var at = ended || !Module.calledRun ? 0 : Module._web_audio_mix();
-      if (!at) {
-        left.fill(0);
-        right.fill(0);
-        return;
-      }
-      var samples = Module.HEAP16.subarray(at >> 1, (at >> 1) + frames * 2);
-      for (var i = 0; i < frames; i++) {
-        left[i] = samples[2 * i] / 32768;
-        right[i] = samples[2 * i + 1] / 32768;
-      }
-      stats.audioFed += frames;
-    };
-    node.connect(audio.destination);
     audio.onstatechange = function () { stats.audioState = audio.state; };
     stats.audioState = audio.state;
+    if (!audio.audioWorklet || !window.AudioWorkletNode) {
+      playOnThisThread();
+      return;
+    }
+    audio.audioWorklet.addModule('vexhold-audio.js').then(function () {
+      worklet = new AudioWorkletNode(audio, 'vexhold-sound',
+                                     { numberOfInputs: 0, outputChannelCount: [2] });
+      worklet.port.onmessage = function (e) { stats.audioGaps = e.data; };
+      worklet.connect(audio.destination);
+      stats.audioPath = 'worklet';
+    }, playOnThisThread);
   }
   // A tab in the back gets no frames, so the game stops; its stream would
   // only repeat itself, so the sound waits too.
@@ -124,33 +163,49 @@
     else audio.resume();
   });
 
-  // Input, queued for the game's next update: control * 2 + down.
-  var controls = { Escape: 0, Space: 1, ArrowLeft: 2, ArrowRight: 3, ArrowUp: 4, ArrowDown: 5 };
-  var otherKey = 6, pointer = 7;
+  // Input, queued for the game's next update: control * 2 + down. The
+  // controls are the game's keys, numbered and named (by KeyboardEvent.code)
+  // as the game lists them, then any other key and the pointer; the list
+  // is read from the game once it runs (nameControls).
+  var controls = {};
+  var otherKey = -1, pointer = -1;
   var held = {};
   var events = [];
   var ended = false;
   function queue(control, down) {
-    if (ended) return;
+    if (ended || control < 0) return;   // over, or not running yet
     if (!!held[control] === down) return;
     held[control] = down;
     events.push(control * 2 + (down ? 1 : 0));
   }
+  function controlOf(code) {
+    return code in controls ? controls[code] : otherKey;
+  }
+  // What starts again from the end card: the keys that choose or go back in
+  // the game's menus.
+  var againKeys = { Enter: true, NumpadEnter: true, Space: true, Escape: true };
   window.addEventListener('keydown', function (e) {
     if (e.ctrlKey || e.altKey || e.metaKey) return;   // the browser's shortcuts
-    var control = e.code in controls ? controls[e.code] : otherKey;
+    if (!document.getElementById('end').hidden) {
+      if (againKeys[e.code] && !e.repeat) {
+        e.preventDefault();
+        playAgain();
+      }
+      return;
+    }
+    var control = controlOf(e.code);
     if (control !== otherKey) e.preventDefault();   // arrows and Space must not scroll
     if (e.code === 'KeyF' && !e.repeat) {
       toggleFullscreen();
       return;
     }
     // In full screen the browser takes Esc to leave it.
-    if (control === 0 && document.fullscreenElement) return;
+    if (e.code === 'Escape' && document.fullscreenElement) return;
     startAudio();
     if (!e.repeat) queue(control, true);
   });
   window.addEventListener('keyup', function (e) {
-    var control = e.code in controls ? controls[e.code] : otherKey;
+    var control = controlOf(e.code);
     if (control !== otherKey) e.preventDefault();
     queue(control, false);
   });
@@ -185,16 +240,13 @@
   // sliding onto another button moves the press there, so one thumb can
   // rock between Left and Right while the other jumps. A control is down
   // while any finger is on it.
-  var buttons = {};
-  Array.prototype.forEach.call(document.querySelectorAll('.pad button'), function (button) {
-    buttons[button.dataset.control] = button;
-  });
+  var buttons = {};        // control: its button
   var fingers = {};       // pointer id: the control under it
   var fingersOn = {};     // control: how many fingers are on it
   function controlAt(x, y) {
     var element = document.elementFromPoint(x, y);
-    var button = element && element.closest('.pad button');
-    return button ? Number(button.dataset.control) : null;
+    var button = element && element.closest('.pad button[data-control]');
+    return button && button.dataset.control in controls ? controls[button.dataset.control] : null;
   }
   function moveFinger(id, control) {
     var was = id in fingers ? fingers[id] : null;
@@ -217,13 +269,35 @@
   function liftAllFingers() {
     for (var id in fingers) moveFinger(id, null);
   }
-  Object.keys(buttons).forEach(function (control) {
-    buttons[control].addEventListener('pointerdown', function (e) {
-      e.preventDefault();   // no focus, no emulated mouse events
-      startAudio();
-      moveFinger(e.pointerId, Number(control));
+  Array.prototype.forEach.call(document.querySelectorAll('.pad button[data-control]'),
+    function (button) {
+      button.addEventListener('pointerdown', function (e) {
+        e.preventDefault();   // no focus, no emulated mouse events
+        // Jump on the end card starts again, as Space does.
+        if (ended && button.dataset.control === 'Space' &&
+            !document.getElementById('end').hidden) {
+          playAgain();
+          return;
+        }
+        startAudio();
+        var control = controlOf(button.dataset.control);
+        if (control !== otherKey) moveFinger(e.pointerId, control);
+      });
     });
-  });
+
+  // The game's keys by their page codes, in the game's order; the touch
+  // buttons name theirs the same way (data-control).
+  function nameControls() {
+    for (var i = 0; ; i++) {
+      var code = Module._web_page_code(i);
+      if (!code) break;
+      controls[Module.UTF8ToString(code)] = i;
+    }
+    otherKey = i;
+    pointer = i + 1;
+    Array.prototype.forEach.call(document.querySelectorAll('.pad button[data-control]'),
+      function (button) { buttons[controls[button.dataset.control]] = button; });
+  }
   // A finger's moves go to the button it went down on; what is under it
   // now is asked of the page.
   document.addEventListener('pointermove', function (e) {
@@ -246,9 +320,178 @@
     return null;
   }
 
-  var image = new ImageData(800, 600);
-  var frameWaiting = null;
+  // The game's code is fetched and compiled at once, while it downloads and
+  // beside the game's files, not after vexhold.js has come and asked. A
+  // host that sends it as another type than application/wasm gets it
+  // compiled from its bytes instead.
+  var code = fetch('vexhold.wasm').then(function (response) {
+    if (!response.ok) throw new Error('vexhold.wasm: ' + response.status + ' ' + response.statusText);
+    return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response.clone())
+      .catch(function () { return response.arrayBuffer().then(WebAssembly.compile); })
+      : response.arrayBuffer().then(WebAssembly.compile);
+  });
+
+  // The picture. The game's frame (800x600) is kept here and in a texture;
+  // the canvas has the device's pixels (devicePixelRatio), and each is
+  // drawn sharp-bilinear: the frame scaled nearest-neighbour to the whole
+  // multiple at or above the size, then one linear step down to it, so a
+  // pixel is one colour but for at most one blended pixel at each edge, and
+  // no row or column is dropped or doubled at any size. Below 1x each pixel
+  // is the average over what it covers, which keeps the font readable.
+  // Without WebGL the canvas holds the frame and the browser scales it.
+  var frameW = 800, frameH = 600;
+  var image = new ImageData(frameW, frameH);
+  var presenter = webglPresenter() || flatPresenter();
+  stats.presenter = presenter.name;
+
+  function flatPresenter() {
+    var context = canvas.getContext('2d', { alpha: false });
+    canvas.classList.add('flat');
+    return {
+      name: '2d',
+      upload: function (first, rows) { context.putImageData(image, 0, 0, 0, first, frameW, rows); },
+      draw: function () {},
+    };
+  }
+
+  function webglPresenter() {
+    var options = { alpha: false, antialias: false, depth: false, stencil: false,
+                    premultipliedAlpha: false };
+    var gl = canvas.getContext('webgl', options);
+    if (!gl) return null;
+    var vertexSource =
+      'attribute vec2 corner;\n' +
+      'void main() { gl_Position = vec4(corner, 0.0, 1.0); }\n';
+    var fragmentSource =
+      '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\n' +
+      'precision mediump float;\n#endif\n' +
+      'uniform sampler2D frame;\n' +
+      'uniform vec2 source;\n' +      // the frame's size
+      'uniform vec2 target;\n' +      // the canvas's size
+      'vec4 at(vec2 texel) { return texture2D(frame, texel / source); }\n' +
+      'void main() {\n' +
+      '  vec2 scale = target / source;\n' +
+      '  vec2 texel = vec2(gl_FragCoord.x, target.y - gl_FragCoord.y) / scale;\n' +
+      '  if (min(scale.x, scale.y) < 1.0) {\n' +
+      '    vec2 q = 0.25 / scale;\n' +
+      '    gl_FragColor = 0.25 * (at(texel + vec2(-q.x, -q.y)) + at(texel + vec2(q.x, -q.y)) +\n' +
+      '                           at(texel + vec2(-q.x, q.y)) + at(texel + q));\n' +
+      '    return;\n' +
+      '  }\n' +
+      // Nearest-neighbour to k times, linear from there: within a texel
+      // the colour is flat but for the last 1/k of it on each side.
+      '  vec2 k = ceil(scale - 0.001);\n' +
+      '  vec2 centre = fract(texel) - 0.5;\n' +
+      '  vec2 solid = 0.5 - 0.5 / k;\n' +
+      '  vec2 f = (centre - clamp(centre, -solid, solid)) * k + 0.5;\n' +
+      '  gl_FragColor = at(floor(texel) + f);\n' +
+      '}\n';
+    function shader(type, text) {
+      var s = gl.createShader(type);
+      gl.shaderSource(s, text);
+      gl.compileShader(s);
+      return s;
+    }
+    var program, texture, targetAt;
+    function setUp() {
+      program = gl.createProgram();
+      gl.attachShader(program, shader(gl.VERTEX_SHADER, vertexSource));
+      gl.attachShader(program, shader(gl.FRAGMENT_SHADER, fragmentSource));
+      gl.linkProgram(program);
+      if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
+      gl.useProgram(program);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]),
+                    gl.STATIC_DRAW);
+      var corner = gl.getAttribLocation(program, 'corner');
+      gl.enableVertexAttribArray(corner);
+      gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+      texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, frameW, frameH, 0, gl.RGBA, gl.UNSIGNED_BYTE,
+                    image.data);
+      gl.uniform2f(gl.getUniformLocation(program, 'source'), frameW, frameH);
+      targetAt = gl.getUniformLocation(program, 'target');
+      return true;
+    }
+    if (!setUp()) return null;
+    // A lost context (the GPU reset, the tab put away) comes back empty.
+    canvas.addEventListener('webglcontextlost', function (e) { e.preventDefault(); });
+    canvas.addEventListener('webglcontextrestored', function () {
+      if (setUp()) draw();
+    });
+    function draw() {
+      if (gl.isContextLost()) return;
+      gl.viewport(0, 0, canvas.width, canvas.height);
+      gl.uniform2f(targetAt, canvas.width, canvas.height);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+    }
+    // The canvas's pixels follow its box at the device's density.
+    function resize(width, height) {
+      width = Math.max(1, Math.round(width));
+      height = Math.max(1, Math.round(height));
+      if (canvas.width === width && canvas.height === height) return;
+      canvas.width = width;
+      canvas.height = height;
+      draw();
+    }
+    function resizeToBox() {
+      var box = canvas.getBoundingClientRect();
+      resize(box.width * devicePixelRatio, box.height * devicePixelRatio);
+    }
+    var observer = new ResizeObserver(function (entries) {
+      var entry = entries[entries.length - 1];
+      var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      if (box) resize(box.inlineSize, box.blockSize);
+      else resizeToBox();
+    });
+    try {
+      // Told of a new density too (zoom, another screen), in exact pixels.
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) {
+      observer.observe(canvas);
+      (function watchDensity() {
+        matchMedia('(resolution: ' + devicePixelRatio + 'dppx)').addEventListener(
+          'change', function () { resizeToBox(); watchDensity(); }, { once: true });
+      })();
+    }
+    return {
+      name: 'webgl',
+      upload: function (first, rows) {
+        if (gl.isContextLost()) return;
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, first, frameW, rows, gl.RGBA, gl.UNSIGNED_BYTE,
+                         image.data.subarray(first * frameW * 4, (first + rows) * frameW * 4));
+      },
+      draw: draw,
+    };
+  }
+
+  // The game's frame as it is, 800x600, as a PNG data URL: what the tests
+  // and tools compare (the canvas on the screen is scaled).
+  window.vexholdFrame = function () {
+    var copy = document.createElement('canvas');
+    copy.width = frameW;
+    copy.height = frameH;
+    copy.getContext('2d').putImageData(image, 0, 0);
+    return copy.toDataURL('image/png');
+  };
+
   window.Module = {
+    instantiateWasm: function (imports, done) {
+      code.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          done(instance, module);
+        });
+      }).catch(function (e) {
+        fail('The game\'s code could not be loaded (' + e.message + ').');
+      });
+      return {};
+    },
     print: function (line) { console.log(line); },
     printErr: function (line) {
       errors.push(line);
@@ -256,6 +499,7 @@
     },
     preRun: [loadFiles],
     onRuntimeInitialized: function () {
+      nameControls();
       show(null);
       runGame();
       keepForOffline();
@@ -271,15 +515,18 @@
       readPad: readPad,
       nextFrame: function (wakeUp) {
         requestAnimationFrame(function (timestamp) {
+          feedWorklet();
           var ticks = ticksAt(timestamp);
           stats.ticks += ticks;
           stats.maxTicks = Math.max(stats.maxTicks, ticks);
           wakeUp(ticks);
         });
       },
-      showFrame: function (rgba, updates) {
-        image.data.set(rgba);
-        context.putImageData(image, 0, 0);
+      showFrame: function (rgba, updates, first, rows) {
+        var from = first * frameW * 4, to = (first + rows) * frameW * 4;
+        image.data.set(rgba.subarray(from, to), from);
+        presenter.upload(first, rows);
+        presenter.draw();
         stats.frames += 1;
         stats.frameUpdates = updates;
         if (stats.firstFrameAt === null) stats.firstFrameAt = performance.now();

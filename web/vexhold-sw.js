@@ -14,9 +14,11 @@ var cacheName = 'vexhold-' + version;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(cacheName).then(function (cache) {
-    // Past the browser's HTTP cache: the files must be this build's.
+    // Each file is checked with the host (the files must be this build's),
+    // which answers "not modified" for those the page has just loaded: the
+    // first visit downloads each file once.
     return cache.addAll(files.map(function (name) {
-      return new Request(name, { cache: 'reload' });
+      return new Request(name, { cache: 'no-cache' });
     }));
   }));
 });

@@ -10,6 +10,8 @@ import argparse
 import atexit
 import base64
 import gzip
+import http.server
+import importlib.util
 import json
 import os
 import re
@@ -19,10 +21,12 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
 import zipfile
+import zlib
 
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
@@ -36,14 +40,20 @@ SERVE = os.path.join(HERE, '..', '..', 'scripts', 'web_serve.py')
 ARGS = None
 
 
-def chromium_options(profile, phone=False):
+def chromium_options(profile, phone=False, density=1):
     options = webdriver.ChromeOptions()
+    if density != 1:
+        # A screen of that density (the DevTools protocol's emulated one does
+        # not reach the canvas's device-pixel size).
+        options.add_argument('--force-device-scale-factor=%g' % density)
     if phone:
         # A phone held upright: touch events, a coarse primary pointer.
         options.add_experimental_option('mobileEmulation', {'deviceMetrics': {
             'width': 390, 'height': 844, 'pixelRatio': 3.0, 'touch': True}})
     options.binary_location = '/usr/bin/chromium'
-    for flag in ('--no-sandbox', '--headless', '--disable-gpu', '--disable-quic',
+    # WebGL on the CPU: the machines that run the tests have no GPU.
+    for flag in ('--no-sandbox', '--headless', '--use-angle=swiftshader',
+                 '--enable-unsafe-swiftshader', '--disable-quic',
                  '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync',
                  '--window-size=1024,800', '--user-data-dir=' + profile):
@@ -87,6 +97,88 @@ def stop_servers():
 def stop_on_signal(*_):
     # unittest records other exceptions as a test's error and goes on.
     raise KeyboardInterrupt
+
+
+def serve_handler():
+    """web_serve.py's request handler class."""
+    spec = importlib.util.spec_from_file_location('web_serve', SERVE)
+    web_serve = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(web_serve)
+    return web_serve.Handler
+
+
+class CountingServer:
+    """web_serve.py's handler in this process, noting each answer: the path
+    asked for and the status."""
+
+    def __init__(self, folder):
+        self.answers = []
+        answers = self.answers
+
+        class Handler(serve_handler()):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=folder, **kwargs)
+
+            def send_response(self, code, message=None):
+                answers.append((self.path, code))
+                super().send_response(code, message)
+
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        self.address = 'http://127.0.0.1:%d/' % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def site_files(site):
+    """The site's files (not the gzipped copies beside them), relative."""
+    return sorted(os.path.relpath(os.path.join(folder, name), site)
+                  for folder, _, names in os.walk(site) for name in names
+                  if not name.endswith('.gz'))
+
+
+def read_png(data):
+    """Width, height and RGB rows of an 8-bit RGBA PNG, as a canvas writes them."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n'
+    at, chunks = 8, b''
+    while at < len(data):
+        length, kind = struct.unpack_from('>I4s', data, at)
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack_from('>IIBB', body)
+            assert (depth, colour) == (8, 6), 'not 8-bit RGBA'
+        elif kind == b'IDAT':
+            chunks += body
+        at += 12 + length
+    raw = zlib.decompress(chunks)
+    stride = width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = row[x - 4] if x >= 4 else 0
+            b = previous[x]
+            c = previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                row[x] = (row[x] + a) & 255
+            elif kind == 2:
+                row[x] = (row[x] + b) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(row))
+        previous = row
+    rgba = b''.join(rows)
+    rgb = bytearray(len(rgba) // 4 * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    return width, height, bytes(rgb)
 
 
 def read_bmp(path):
@@ -134,6 +226,7 @@ def native_frame(script_text, update, scratch):
 class BrowserCase(unittest.TestCase):
     """One browser and one server for a class of tests, and what they share."""
     phone = False
+    density = 1
 
     @classmethod
     def setUpClass(cls):
@@ -141,7 +234,7 @@ class BrowserCase(unittest.TestCase):
         cls.server = Server(ARGS.site, cls.scratch)
         cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
                                       options=chromium_options(os.path.join(cls.scratch, 'profile'),
-                                                               cls.phone))
+                                                               cls.phone, cls.density))
         cls.driver.set_script_timeout(30)
 
     @classmethod
@@ -185,18 +278,13 @@ class BrowserCase(unittest.TestCase):
         chain.perform()
 
     def canvas(self):
-        """The canvas's pixels (RGB) and the updates run when that frame was drawn."""
-        updates, data = self.driver.execute_script('''
-            var canvas = document.getElementById("screen");
-            var pixels = canvas.getContext("2d").getImageData(0, 0, 800, 600).data;
-            var text = "";
-            for (var i = 0; i < pixels.length; i += 4)
-              text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
-            return [window.vexholdStats.frameUpdates, btoa(text)];''')
-        self.assertEqual(self.driver.execute_script(
-            'return [document.getElementById("screen").width, document.getElementById("screen").height]'),
-            [800, 600])
-        return updates, base64.b64decode(data)
+        """The frame shown (RGB, through window.vexholdFrame()) and the
+        updates run when it was drawn."""
+        updates, url = self.driver.execute_script(
+            'return [window.vexholdStats.frameUpdates, window.vexholdFrame()]')
+        width, height, pixels = read_png(base64.b64decode(url.split(',', 1)[1]))
+        self.assertEqual((width, height), (800, 600))
+        return updates, pixels
 
     def assert_same_frame(self, page, native, what):
         width, height, pixels = native
@@ -218,6 +306,19 @@ class BrowserCase(unittest.TestCase):
     def to_menu(self):
         self.keys('a')
         self.wait_for('stats.scene === "menu"', 'the menu')
+
+    def to_end_card(self):
+        """Exit from the menu: the end card, Play again in focus."""
+        self.keys(Keys.ARROW_DOWN, Keys.SPACE)
+        self.wait_for('stats.ended', 'the end of the game', timeout=10)
+        self.assertTrue(self.driver.find_element('id', 'end').is_displayed())
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'again')
+        # Gone once the page loads anew.
+        self.driver.execute_script('window.vexholdOldPage = true')
+
+    def wait_started_again(self, what):
+        self.wait_for('!window.vexholdOldPage && stats && stats.frames > 0 && stats.scene === "splash"',
+                      'a new game after ' + what)
 
 
 class PageTest(BrowserCase):
@@ -260,18 +361,26 @@ class PageTest(BrowserCase):
     def test_no_touch_controls_for_a_mouse(self):
         self.open()
         buttons = self.driver.find_elements('css selector', '.pad button')
-        self.assertEqual(len(buttons), 6)
+        self.assertEqual(len(buttons), 7)
         self.assertEqual([b.accessible_name for b in buttons if b.is_displayed()], [])
 
-    def test_exit_shows_the_end_card(self):
-        self.open()
-        self.to_menu()
-        self.keys(Keys.ARROW_DOWN, Keys.SPACE)
-        self.wait_for('stats.ended', 'the end of the game', timeout=10)
-        end = self.driver.find_element('id', 'end')
-        self.assertTrue(end.is_displayed())
-        self.assertIn('Play again', end.text)
-        self.assertFalse(self.driver.find_element('id', 'error').is_displayed())
+    def test_exit_shows_the_end_card_and_each_way_starts_again(self):
+        again = {'Enter': Keys.ENTER, 'Space': Keys.SPACE, 'Esc': Keys.ESCAPE,
+                 'a click': lambda: ActionChains(self.driver).move_to_element_with_offset(
+                     self.driver.find_element('id', 'end'), 0, -100).click().perform()}
+        for way, action in again.items():
+            with self.subTest(way=way):
+                self.open()
+                self.to_menu()
+                self.to_end_card()
+                end = self.driver.find_element('id', 'end')
+                self.assertIn('Play again', end.text)
+                self.assertFalse(self.driver.find_element('id', 'error').is_displayed())
+                # A key that does not choose leaves the card be.
+                self.keys(Keys.ARROW_LEFT, 0.3)
+                self.assertTrue(self.driver.execute_script('return window.vexholdOldPage'))
+                action() if callable(action) else self.keys(action)
+                self.wait_started_again(way)
 
     def test_a_stall_runs_at_most_a_few_ticks(self):
         # A hidden tab gets no animation frames, and the first frame after it
@@ -289,19 +398,59 @@ class PageTest(BrowserCase):
         self.assertLess(self.stats('stats.ticks') - ticks, 60,
                         'two seconds away must not come back as 120 ticks')
 
+    def test_the_music_plays_through_a_stall_of_the_page(self):
+        # The music plays on the audio thread from blocks mixed ahead: the
+        # page's thread held for 200 ms is no gap; held for 1.5 s, longer
+        # than what is mixed ahead, it is (so a gap is seen where there is one).
+        self.open()
+        self.to_menu()
+        self.wait_for('stats.audioPath === "worklet" && stats.audioFed > 11000', 'the music')
+        time.sleep(0.5)
+        for stall, gaps in ((200, False), (1500, True)):
+            with self.subTest(stall=stall):
+                self.driver.execute_script('window.vexholdStats.audioGaps = 0')
+                fed = self.stats('stats.audioFed')
+                self.driver.execute_script(
+                    'var start = performance.now(); while (performance.now() - start < %d) {}' % stall)
+                time.sleep(0.6)
+                self.assertEqual(self.stats('stats.audioGaps') > 0, gaps,
+                                 self.stats('JSON.stringify(stats)'))
+                self.assertGreater(self.stats('stats.audioFed'), fed + 5000, 'the mixing stopped')
+                self.assertEqual(self.stats('stats.audioState'), 'running')
+
     def test_the_site_is_small_static_and_typed(self):
         # Everything the page fetches, as a host would send it gzipped.
         total = 0
-        for folder, _, files in os.walk(ARGS.site):
-            for name in files:
-                with open(os.path.join(folder, name), 'rb') as f:
-                    total += len(gzip.compress(f.read(), 9))
+        for name in site_files(ARGS.site):
+            with open(os.path.join(ARGS.site, name), 'rb') as f:
+                total += len(gzip.compress(f.read(), 9))
         self.assertLessEqual(total, 1024 * 1024, 'the site is over 1 MB gzipped')
-        for name, kind in (('vexhold.wasm', 'application/wasm'),
-                           ('vexhold.webmanifest', 'application/manifest+json')):
-            with urllib.request.urlopen(self.server.address + name) as response:
-                self.assertEqual(response.headers['Content-Type'], kind)
-                response.read()
+        # Gzipped to a browser that takes it (from the copy beside the file),
+        # plain to one that does not; the type is the file's either way.
+        for name, kind, gzipped in (('vexhold.wasm', 'application/wasm', True),
+                                    ('vexhold.webmanifest', 'application/manifest+json', True),
+                                    ('data/xm/%s' % sorted(os.listdir(
+                                        os.path.join(ARGS.site, 'data', 'xm')))[0],
+                                     'application/octet-stream', True),
+                                    ('icons/vexhold-192.png', 'image/png', False)):
+            with open(os.path.join(ARGS.site, name), 'rb') as f:
+                original = f.read()
+            for accept in ('gzip, deflate, br', 'identity', None):
+                with self.subTest(name=name, accept=accept):
+                    request = urllib.request.Request(self.server.address + name)
+                    if accept:
+                        request.add_header('Accept-Encoding', accept)
+                    with urllib.request.urlopen(request) as response:
+                        self.assertEqual(response.headers['Content-Type'], kind)
+                        body = response.read()
+                        encoding = response.headers['Content-Encoding']
+                    if gzipped and accept and 'gzip' in accept:
+                        self.assertEqual(encoding, 'gzip')
+                        self.assertLess(len(body), len(original))
+                        body = gzip.decompress(body)
+                    else:
+                        self.assertIsNone(encoding)
+                    self.assertEqual(body, original)
         # Each icon the manifest names is there, a PNG of the size it says.
         with open(os.path.join(ARGS.site, 'vexhold.webmanifest')) as f:
             icons = json.load(f)['icons']
@@ -319,10 +468,27 @@ class PageTest(BrowserCase):
         zip_path = os.path.join(os.path.dirname(os.path.abspath(ARGS.site)), 'vexhold-web.zip')
         with zipfile.ZipFile(zip_path) as z:
             names = set(z.namelist())
-        site_files = {os.path.relpath(os.path.join(folder, name), ARGS.site)
+        every_file = {os.path.relpath(os.path.join(folder, name), ARGS.site)
                       for folder, _, files in os.walk(ARGS.site) for name in files}
         self.assertIn('index.html', names)
-        self.assertEqual(names, site_files)
+        self.assertEqual(names, every_file)
+
+    def test_the_first_visit_downloads_each_file_once(self):
+        # The worker keeps the files the page has just loaded: the host is
+        # asked again, and answers "not modified".
+        server = CountingServer(ARGS.site)
+        try:
+            self.open('', server=server)
+            self.kept_builds()
+        finally:
+            server.stop()
+        sent = {}
+        for path, code in server.answers:
+            if code == 200:
+                sent[path] = sent.get(path, 0) + 1
+        self.assertEqual({path: n for path, n in sent.items() if n > 1}, {}, 'sent more than once')
+        # (The page itself, asked for as the folder, is kept as index.html.)
+        self.assertIn('/vexhold.wasm', sent)
 
     def kept_builds(self):
         """The page's service worker, once it runs: the builds it keeps, each
@@ -352,9 +518,8 @@ class PageTest(BrowserCase):
         self.open('game/', server=server)
         builds = self.kept_builds()
         self.assertEqual(len(builds), 1, builds)
-        files = sorted(server.address + 'game/' + os.path.relpath(os.path.join(folder, name), site)
-                       for folder, _, names in os.walk(site) for name in names
-                       if name != 'vexhold-sw.js')
+        files = [server.address + 'game/' + name for name in site_files(site)
+                 if name != 'vexhold-sw.js']
         self.assertEqual(builds[0][1], files)
         server.stop()
         with self.assertRaises(OSError):
@@ -374,6 +539,9 @@ class PageTest(BrowserCase):
         old_version = re.search(r"var version = '(\w+)'", worker).group(1)
         with open(os.path.join(site, 'vexhold-sw.js'), 'w') as f:
             f.write(worker.replace(old_version, 'new' + old_version))
+        # Their gzipped copies would be the old build's.
+        for name in ('index.html', 'vexhold-sw.js'):
+            os.remove(os.path.join(site, name + '.gz'))
         server = Server(host, self.scratch, port=server.port)
         try:
             self.open('game/', server=server)
@@ -432,15 +600,114 @@ class PageTest(BrowserCase):
             server.stop()
 
 
+class SharpPicture:
+    """The picture's scaling, at the device's pixels."""
+    PROFILES = '''
+        // The canvas's light, row by row (or column by column), for test
+        // frames of every period-th game row (column) lit: one profile a
+        // phase. Shown and read back in one go, so no game frame comes in
+        // between (the test frames stay: the page is opened anew after).
+        var axis = arguments[0], period = arguments[1];
+        var canvas = document.getElementById('screen');
+        var copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        var context = copy.getContext('2d', { willReadFrequently: true });
+        var profiles = [];
+        var pattern = new Uint8Array(800 * 600 * 4);
+        for (var phase = 0; phase < period; phase++) {
+          for (var y = 0; y < 600; y++)
+            for (var x = 0; x < 800; x++) {
+              var on = (axis === 'rows' ? y : x) % period === phase ? 255 : 0;
+              var i = (y * 800 + x) * 4;
+              pattern[i] = pattern[i + 1] = pattern[i + 2] = on;
+              pattern[i + 3] = 255;
+            }
+          Module.page.showFrame(pattern, 0, 0, 600);
+          context.drawImage(canvas, 0, 0);
+          var pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+          var along = axis === 'rows' ? copy.height : copy.width;
+          var across = axis === 'rows' ? copy.width : copy.height;
+          var profile = new Array(along).fill(0);
+          for (var y = 0; y < copy.height; y++)
+            for (var x = 0; x < copy.width; x++)
+              profile[axis === 'rows' ? y : x] += pixels[(y * copy.width + x) * 4];
+          profiles.push(profile.map(function (v) { return v / (255 * across); }));
+        }
+        return [canvas.width, canvas.height, profiles];'''
+
+    def test_the_picture_keeps_every_row_and_column_at_any_size(self):
+        # At each of self.widths (CSS pixels) on a screen of self.density.
+        # The canvas is drawn at the device's pixels, scaled sharp-bilinear:
+        # every game row and column gives the picture its share of light
+        # (nearest neighbour at 0.99x drops rows, at 1.09x doubles some), a
+        # lit row is solid with at most one blended pixel at each edge, and
+        # a whole scale is exact.
+        self.open()
+        self.assertEqual(self.stats('stats.presenter'), 'webgl')
+        period = 6
+        # picture width in CSS pixels, device pixel ratio
+        ratio = self.density
+        canvas = self.driver.find_element('id', 'screen')
+        try:
+            for width in self.widths:
+                height = width * 3 // 4
+                with self.subTest(width=width, ratio=ratio):
+                    self.driver.execute_script(
+                        'arguments[0].style.width = arguments[1] + "px";'
+                        'arguments[0].style.height = arguments[2] + "px"', canvas, width, height)
+                    self.wait_for('Math.abs(document.getElementById("screen").width - %d) <= 1'
+                                  % (width * ratio), 'the canvas at the device\'s pixels')
+                    for axis, size in (('rows', 600), ('columns', 800)):
+                        out_w, out_h, profiles = self.driver.execute_script(
+                            self.PROFILES, axis, period)
+                        out = out_h if axis == 'rows' else out_w
+                        scale = out / size
+                        share = [0.0] * size
+                        blended = [0] * size
+                        for phase, profile in enumerate(profiles):
+                            for y, light in enumerate(profile):
+                                lit = phase + period * round(((y + 0.5) / scale - 0.5 - phase) / period)
+                                if 0 <= lit < size:
+                                    share[lit] += light
+                                    blended[lit] += 0.02 < light < 0.98
+                        worst = max(range(size), key=lambda i: abs(share[i] - scale))
+                        # Sharp-bilinear gives a row one to 1.3 pixels at
+                        # 1.26x, nearest neighbour one or two.
+                        self.assertLess(abs(share[worst] - scale), 0.25 * scale,
+                                        '%s %d has %.2f pixels of light at %.3fx'
+                                        % (axis, worst, share[worst], scale))
+                        if scale >= 1:
+                            self.assertLessEqual(max(blended), 2, '%s blurred at %.3fx' % (axis, scale))
+                        if scale == int(scale):
+                            self.assertEqual(max(blended), 0, '%s not exact at %dx' % (axis, scale))
+        finally:
+            self.driver.execute_script('arguments[0].style.width = arguments[0].style.height = ""',
+                                       canvas)
+
+
+
+class PictureTest(SharpPicture, BrowserCase):
+    # 0.5x to 1.5x, the uneven scales of common windows among them
+    widths = (400, 504, 720, 792, 800, 872, 1200)
+
+
+class DensePictureTest(SharpPicture, BrowserCase):
+    """On a screen of twice the density: 1x to 3x."""
+    density = 2
+    widths = (400, 504, 872, 1200)
+
+
 class TouchTest(BrowserCase):
     """The page on a phone: played with the touch controls alone."""
     phone = True
 
     def button(self, name):
         """A touch control, found by its accessible name."""
-        element = self.driver.find_element('css selector', 'button[aria-label="%s"]' % name)
-        self.assertEqual(element.accessible_name, name)
-        return element
+        found = [b for b in self.driver.find_elements('css selector', '.pad button')
+                 if b.accessible_name == name]
+        self.assertEqual(len(found), 1, name)
+        return found[0]
 
     touching = False
 
@@ -514,6 +781,16 @@ class TouchTest(BrowserCase):
         self.assertEqual(self.driver.execute_script(
             'return [scrollX, scrollY, visualViewport.scale, getSelection().toString()]'),
             [0, 0, 1, ''], 'the touches scrolled, zoomed or selected')
+        # Down to Exit, Jump: the end card, where Jump starts again.
+        self.tap(self.button('Down'))
+        self.wait_ticks(2)
+        self.tap(self.button('Jump'))
+        self.wait_for('stats.ended', 'the end card', timeout=10)
+        self.driver.execute_script('window.vexholdOldPage = true')
+        self.assertTrue(self.button('Jump').is_displayed(), 'the end card covers Jump')
+        self.tap(self.button('Jump'))
+        self.wait_for('!window.vexholdOldPage && stats && stats.scene === "splash"',
+                      'a new game after Jump')
 
     def test_the_controls_fit_beside_or_below_the_picture(self):
         names = ['Left', 'Right', 'Up', 'Down', 'Jump', 'Back']
@@ -544,6 +821,26 @@ class TouchTest(BrowserCase):
                     self.assertAlmostEqual((x1 - x0) * 3, (y1 - y0) * 4, delta=4)
                     if where == 'fills height':
                         self.assertAlmostEqual(y1 - y0, height - top - bottom, delta=1)
+                    turn = self.driver.find_element('css selector', '.turn')
+                    self.assertEqual(turn.is_displayed(), not landscape,
+                                     'the line suggesting turning the phone')
+                    full = [b for b in self.driver.find_elements('css selector', 'button')
+                            if b.is_displayed() and b.accessible_name == 'Full screen']
+                    self.assertEqual(len(full), 1, 'one full screen control')
+                    full = full[0]
+                    fx0, fy0, fx1, fy1 = self.rect(full)
+                    self.assertTrue(left <= fx0 and top <= fy0 and fx1 <= width - right and
+                                    fy1 <= height - bottom, 'full screen is off the safe area')
+                    if landscape:
+                        self.assertTrue(fx1 <= x0 or fx0 >= x1, 'full screen covers the picture')
+                    if where == 'below':
+                        # The picture takes the width, the controls the rest.
+                        self.assertAlmostEqual(x1 - x0, width - left - right, delta=1)
+                        tops = [self.rect(self.button(n))[1] for n in names]
+                        bottoms = [self.rect(self.button(n))[3] for n in names]
+                        self.assertLessEqual(min(tops) - y1, 16, 'a band between picture and controls')
+                        self.assertGreaterEqual(max(bottoms), height - bottom - 16,
+                                                'a band below the controls')
                     for name in names:
                         bx0, by0, bx1, by1 = self.rect(self.button(name))
                         self.assertGreaterEqual(min(bx1 - bx0, by1 - by0), 44, name + ' is too small')

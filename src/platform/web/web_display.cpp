@@ -1,5 +1,6 @@
 // The web platform, picture side: `screen` is a memory bitmap, and each
-// finished frame goes into the page's 800x600 canvas as opaque RGBA.
+// finished frame goes to the page as opaque RGBA, with the rows that
+// changed since the last one it was sent, which is all the page uploads.
 #include "platform/platform.h"
 
 #include <cstdint>
@@ -11,9 +12,10 @@
 #include "platform/web/web_platform.h"
 
 extern "C" {
-// From web_library.js: puts 800x600 RGBA pixels at `rgba` into the canvas,
-// the frame drawn after `updates` updates.
-void web_show_frame(const std::uint8_t *rgba, long updates);
+// From web_library.js: shows the 800x600 RGBA pixels at `rgba`, the frame
+// drawn after `updates` updates, of which only rows `first` to
+// `first + rows - 1` differ from the frame before.
+void web_show_frame(const std::uint8_t *rgba, long updates, int first, int rows);
 }
 
 namespace {
@@ -44,10 +46,22 @@ void platform_present(BITMAP *frame)
             *out++ = 255;   // the bitmap's fourth byte is no alpha
         }
     }
-    // A frame like the one in the canvas is not sent: the menu and a
-    // hero standing still then cost the browser no drawing at all.
-    if (shown.size() != rgba.size() || std::memcmp(shown.data(), rgba.data(), rgba.size()) != 0) {
-        web_show_frame(rgba.data(), web_updates_run);
+    // A frame like the one shown is not sent: the menu and a hero
+    // standing still then cost the browser no drawing at all.
+    int first = 0, last = frame_h - 1;
+    if (shown.size() == rgba.size()) {
+        const std::size_t row_bytes = frame_w * 4;
+        auto same_row = [&](int y) {
+            return std::memcmp(shown.data() + y * row_bytes, rgba.data() + y * row_bytes,
+                               row_bytes) == 0;
+        };
+        while (first < frame_h && same_row(first))
+            ++first;
+        while (last > first && same_row(last))
+            --last;
+    }
+    if (first < frame_h) {
+        web_show_frame(rgba.data(), web_updates_run, first, last - first + 1);
         shown.swap(rgba);
         rgba.resize(shown.size());
     }

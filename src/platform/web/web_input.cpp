@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <allegro.h>
+#include <emscripten.h>
 
 #include "platform/game_keys.h"
 #include "platform/gamepad.h"
@@ -23,9 +24,9 @@ int web_read_pad(int *into);
 
 namespace {
 
-// The page's controls, in the order web/vexhold-page.js numbers them: the
-// game's six keys in their order, any other key (it only ends the splash),
-// the mouse or a touch.
+// The page's controls: the game's six keys in their order (the page reads
+// their codes through web_page_code), any other key (it only ends the
+// splash), the mouse or a touch.
 const int other_control = game_key_count;
 const int pointer_control = game_key_count + 1;
 
@@ -79,6 +80,13 @@ void read_page_pad(input_state &input)
 }
 
 } // namespace
+
+// The page numbers its controls by this list: key `index`'s
+// KeyboardEvent.code, null past the last.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *web_page_code(int index)
+{
+    return index >= 0 && index < game_key_count ? game_keys[index].page_code : nullptr;
+}
 
 void platform_read_input(input_state &input)
 {

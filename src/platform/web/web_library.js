@@ -11,8 +11,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  web_show_frame: function (rgba, updates) {
-    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 800 * 600 * 4), updates);
+  web_show_frame: function (rgba, updates, first, rows) {
+    Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 800 * 600 * 4), updates, first, rows);
   },
 
   web_take_events: function (into, room) {
