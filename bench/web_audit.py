@@ -19,6 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import page_test  # noqa: E402
+import engines_test  # noqa: E402
 from web_measure import wait_for  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
@@ -140,46 +141,75 @@ def first_visit(site, scratch):
     print("first_visit_bytes %d  (%d responses, the worker's included)" % (sum(sent), len(sent)))
 
 
-def frame_rates(address, scratch, seconds=5):
+class Chromium(engines_test.SeleniumBrowser):
+    """Headless Chromium, driven as engines_test drives the others."""
+
+    def __init__(self, scratch):
+        self.driver = browser(scratch, False)
+
+
+def frame_rates(address, scratch, seconds=6):
+    """Frames a second in play, walking right then left (the picture changes
+    every frame), beside a bare loop putting an 800x600 frame into a canvas
+    every animation frame, in each engine."""
     bare = os.path.join(scratch, "bare.html")
     with open(bare, "w") as f:
         f.write(BARE_LOOP)
-    driver = browser(scratch, False)
-    try:
-        driver.get(address)
-        wait_for(driver, "stats.frames > 0")
-        press(driver, "a")
-        wait_for(driver, 'stats.scene === "menu"')
-        press(driver, Keys.SPACE)
-        wait_for(driver, 'stats.scene === "play"')
-        # Walking right and back: the picture changes every frame.
-        frames = driver.execute_script("return window.vexholdStats.frames")
-        start = time.time()
-        chain = ActionChains(driver)
-        for key in (Keys.ARROW_RIGHT, Keys.ARROW_LEFT):
-            chain.key_down(key).pause(seconds / 2).key_up(key)
-        chain.perform()
-        play = (driver.execute_script("return window.vexholdStats.frames") - frames) / (
-            time.time() - start)
-        driver.get("file://" + bare)
-        time.sleep(1)
-        drawn = driver.execute_script("return window.frames_drawn")
-        time.sleep(seconds)
-        loop = (driver.execute_script("return window.frames_drawn") - drawn) / seconds
-        print("fps_chromium play %.1f, bare canvas loop %.1f  (frames drawn a second; headless, "
-              "no GPU)" % (play, loop))
-    finally:
-        driver.quit()
+    for name, engine, display in (("chromium", Chromium, False),
+                                  ("firefox", engines_test.Marionette, False),
+                                  ("webkit", engines_test.WebKit, True)):
+        xvfb = None
+        if display:
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                     "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL)
+            os.environ["DISPLAY"] = ":" + xvfb.stdout.readline().decode().strip()
+        driver = None
+        try:
+            driver = engine(scratch + "/" + name)
+            count = "return [window.vexholdStats.frames, window.vexholdStats.animationFrames]"
+            driver.get(address)
+            wait_for(driver, "stats && stats.frames > 0", 60)
+            driver.press([("a", 0.05)])
+            wait_for(driver, 'stats.scene === "menu"')
+            driver.press([(Keys.SPACE, 0.05)])
+            wait_for(driver, 'stats.scene === "play"')
+            drawn, animation = driver.execute_script(count)
+            start = time.time()
+            driver.press([(Keys.ARROW_RIGHT, seconds / 2), (Keys.ARROW_LEFT, seconds / 2)])
+            elapsed = time.time() - start
+            drawn2, animation2 = driver.execute_script(count)
+            presenter = driver.execute_script("return window.vexholdStats.presenter")
+            driver.get("file://" + bare)
+            time.sleep(1)
+            looped = driver.execute_script("return window.frames_drawn")
+            time.sleep(seconds)
+            loop = (driver.execute_script("return window.frames_drawn") - looped) / seconds
+            print("fps_%s play %.1f drawn, %.1f animation frames; bare canvas loop %.1f  "
+                  "(%s presenter)" % (name, (drawn2 - drawn) / elapsed,
+                                      (animation2 - animation) / elapsed, loop, presenter))
+        except Exception as e:
+            print("fps_%s failed: %s" % (name, e))
+        finally:
+            if driver:
+                driver.quit()
+            if xvfb:
+                xvfb.terminate()
+                xvfb.wait()
+                xvfb.stdout.close()
+                del os.environ["DISPLAY"]
 
 
 def main():
     site, tools = sys.argv[1], sys.argv[2]
+    only_rates = os.environ.get("ONLY_RATES")
     scratch = tempfile.mkdtemp(prefix="vexhold-web-audit-")
     server = page_test.Server(site, scratch)
     try:
-        lighthouse(tools, server.address)
-        axe(tools, server.address, scratch)
-        first_visit(site, scratch)
+        if not only_rates:
+            lighthouse(tools, server.address)
+            axe(tools, server.address, scratch)
+            first_visit(site, scratch)
         frame_rates(server.address, scratch)
     finally:
         server.stop()

@@ -5,6 +5,7 @@
 # npm into build-web/audit/, with Debian's chromium; then the bytes of a
 # first visit and the frames a second in play beside a bare canvas loop.
 #   sh bench/web_audit.sh [SITE_DIR]    (default: build-web/site)
+# ONLY_RATES=1 measures the frame rates alone.
 # Needs the site built by sh scripts/web.sh --build-only. Not a test.
 set -eu
 
@@ -13,7 +14,9 @@ site=$(cd "${1:-$here/../build-web/site}" && pwd)
 tools=$here/../build-web/audit
 
 . "$here/../scripts/install_missing.sh"
-install_missing npm chromium chromium-driver python3-selenium
+install_missing chromium chromium-driver python3-selenium
+# Some machines' node carries its own npm, which Debian's npm package conflicts with.
+command -v npm >/dev/null || install_missing npm
 if [ ! -f "$tools/node_modules/lighthouse/package.json" ] ||
    [ ! -f "$tools/node_modules/axe-core/axe.min.js" ]; then
     mkdir -p "$tools"

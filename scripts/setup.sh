@@ -15,7 +15,8 @@ packages="cmake g++ make pkgconf liballegro4-dev libdumb1-dev libaldmb1-dev zlib
 if [ "$tests" = yes ]; then
     packages="$packages libgtest-dev python3 file xvfb xdotool x11-apps x11-utils imagemagick
               sox openmpt123 xmp openbox wmctrl man-db desktop-file-utils appstream
-              git debhelper dpkg-dev lintian chromium chromium-driver python3-selenium"
+              git debhelper dpkg-dev lintian chromium chromium-driver python3-selenium
+              firefox-esr webkit2gtk-driver"
 fi
 
 . scripts/install_missing.sh

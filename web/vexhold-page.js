@@ -13,7 +13,7 @@
 
   // What the tests and the benchmark read back.
   var stats = window.vexholdStats = {
-    frames: 0, frameUpdates: 0, ticks: 0, maxTicks: 0, firstFrameAt: null,
+    animationFrames: 0, frames: 0, frameUpdates: 0, ticks: 0, maxTicks: 0, firstFrameAt: null,
     scene: null, scenes: [], track: null, audioState: 'none', audioPath: null, audioFed: 0,
     audioGaps: 0, ended: false, presenter: null,
   };
@@ -515,6 +515,7 @@
       readPad: readPad,
       nextFrame: function (wakeUp) {
         requestAnimationFrame(function (timestamp) {
+          stats.animationFrames += 1;
           feedWorklet();
           var ticks = ticksAt(timestamp);
           stats.ticks += ticks;
