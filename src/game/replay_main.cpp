@@ -74,9 +74,9 @@ int main(int argc, char **argv)
 
     if (!options.frames_dir.empty() && access(options.frames_dir.c_str(), W_OK | X_OK) != 0)
         refuse(options.frames_dir + ": cannot write frames there");
-    if (log_path && !(options.log = std::fopen(log_path, "w")))
+    if (log_path && !(options.log = std::fopen(log_path, "wb")))
         refuse(std::string(log_path) + ": cannot write");
-    if (sums_path && !(options.frame_sums = std::fopen(sums_path, "w")))
+    if (sums_path && !(options.frame_sums = std::fopen(sums_path, "wb")))
         refuse(std::string(sums_path) + ": cannot write");
     options.log_name = log_path ? log_path : "";
     options.frame_sums_name = sums_path ? sums_path : "";

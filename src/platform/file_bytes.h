@@ -19,14 +19,22 @@ bool read_file_bytes(const char *path, std::vector<unsigned char> &bytes,
 // True when nothing is there at all (a folder or a device is there).
 bool file_missing(const char *path);
 
-// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed. Call
-// first thing in main, before anything opens a file.
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed (NUL on
+// Windows, where the three are also set to binary mode). Call first thing
+// in main, before anything opens a file.
 void keep_standard_streams_open();
 
 // A write past a file-size limit (ulimit -f) then fails with EFBIG and is
 // told like a full disk, instead of SIGXFSZ killing the process with a
 // line of the recording half written. Call first thing in main.
 void fail_writes_past_size_limit();
+
+// The system's side, in file_bytes_posix.cpp or file_bytes_win32.cpp: opens
+// a regular file for reading without waiting (never a FIFO, device or
+// folder) and gives its size; -1 and why when it cannot. file_missing,
+// keep_standard_streams_open and fail_writes_past_size_limit are there too.
+int open_regular_file(const char *path, unsigned long long &size, const char **why);
+const char *const file_too_large = "larger than any file the game reads";
 
 struct byte_reader {
     const unsigned char *data;

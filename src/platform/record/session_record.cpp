@@ -5,16 +5,10 @@
 // pass), and an end line at exit.
 #include "platform/record/session_record.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/record/record_file.h"
 #include "platform/record/replay_script.h"
 
 namespace {
@@ -25,10 +19,10 @@ bool in_pass = false;
 long pass_updates = 0;       // updates run in the pass under way
 
 // Recording.
-int record_fd = -1;          // -1: not recording (any more)
+bool recording = false;      // into record_file, not yet closed
 std::string record_path;
 std::string pending;         // lines not yet written
-off_t record_size = 0;       // bytes written whole: the lines of every pass so far
+unsigned long long record_size = 0;  // bytes written whole: the lines of every pass so far
 long recorded_updates = 0;   // the updates those lines cover
 std::size_t pass_lines = 0;  // where the lines of the pass under way begin
 long recorded_pass_size = 1; // what a replay assumes until told
@@ -68,50 +62,42 @@ void set_from_bits(input_state &input, unsigned bits)
 
 bool write_all(const std::string &bytes)
 {
-    for (std::size_t at = 0; at < bytes.size();) {
-        ssize_t n = write(record_fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
+    return record_file_write(bytes.data(), bytes.size());
 }
 
 bool cut_back_to_whole_passes()
 {
-    return ftruncate(record_fd, record_size) == 0;
+    return record_file_truncate(record_size);
 }
 
 // A write failed (a full disk): what went before stays a valid recording,
 // with an end line where there is room for one, and nothing more is written,
 // so the file never has a hole that would replay into another game.
-void stop_recording(int error)
+void stop_recording(const std::string &error)
 {
     std::fprintf(stderr,
                  "vexhold: %s: cannot write the recording (%s): it ends before update %ld, "
                  "the rest of this game is not recorded\n",
-                 record_path.c_str(), std::strerror(error), recorded_updates);
+                 record_path.c_str(), error.c_str(), recorded_updates);
     // Back to the last whole pass, then an end line where it fits; a piece
     // of one is cut off again.
     if (cut_back_to_whole_passes() && !write_all(std::to_string(recorded_updates) + " end\n"))
         cut_back_to_whole_passes();
-    close(record_fd);
-    record_fd = -1;
+    record_file_close();
+    recording = false;
     record_failed = true;
     pending.clear();
 }
 
 void write_pending()
 {
-    if (record_fd < 0 || pending.empty())
+    if (!recording || pending.empty())
         return;
     if (!write_all(pending)) {
-        stop_recording(errno);
+        stop_recording(record_file_error());
         return;
     }
-    record_size += static_cast<off_t>(pending.size());
+    record_size += pending.size();
     recorded_updates = updates;
     pending.clear();
 }
@@ -130,7 +116,7 @@ void begin_pass()
 void end_pass()
 {
     in_pass = false;
-    if (record_fd < 0)
+    if (!recording)
         return;
     if (pass_updates != recorded_pass_size) {
         long first = updates - pass_updates;
@@ -168,19 +154,14 @@ bool playback_pass_ready(int ticks_counted)
     refuse(path, (std::string("cannot write the recording (") + why + ")").c_str(), 1);
 }
 
-dev_t playback_device = 0;
-ino_t playback_inode = 0;
+file_identity playback_file;
 
 void read_playback(const std::string &path)
 {
     std::string error;
     if (!read_replay_script(path.c_str(), playback, error))
         refuse(path, error.c_str(), 2);
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        playback_device = st.st_dev;
-        playback_inode = st.st_ino;
-    }
+    playback_file = identity_of_file(path.c_str());
     playing = true;
 }
 
@@ -188,30 +169,26 @@ void open_recording(const std::string &path)
 {
     record_path = path;
     // Not truncated on opening: the file may be the playback or another
-    // game's recording, which are found out first. O_NONBLOCK: a FIFO
-    // without a reader would wait for one forever. O_APPEND: after a failed
-    // write is cut off, the end line goes right after the last whole pass.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
-    struct stat st;
-    if (fd < 0)   // ENXIO: a FIFO nobody reads
-        refuse_unwritable(path, errno == ENXIO ? "not a regular file" : std::strerror(errno));
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        refuse_unwritable(path, "not a regular file");
-    if (playing && st.st_dev == playback_device && st.st_ino == playback_inode)
+    // game's recording, which are found out first. Nor waited on: a FIFO
+    // without a reader would wait for one forever.
+    file_identity identity;
+    if (const char *why = record_file_open(path.c_str(), identity))
+        refuse_unwritable(path, why);
+    if (playing && identity.known && playback_file.known &&
+        identity.device == playback_file.device && identity.file == playback_file.file)
         refuse(path, "cannot record into the recording being played", 2);
-    // The lock lasts as long as this process holds the file open.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (!record_file_lock())
         refuse_unwritable(path, "another game is recording into it");
-    if (ftruncate(fd, 0) != 0)
-        refuse_unwritable(path, std::strerror(errno));
-    record_fd = fd;
+    if (!record_file_truncate(0))
+        refuse_unwritable(path, record_file_error());
+    recording = true;
     record_size = 0;
     recorded_updates = 0;
     pending = "# vexhold " VEXHOLD_VERSION " recording: vexhold-replay FILE or vexhold --play FILE\n"
               "# plays it again; '#' lines tell what the game did.\n";
     if (!write_all(pending))
-        refuse_unwritable(path, std::strerror(errno));
-    record_size = static_cast<off_t>(pending.size());
+        refuse_unwritable(path, record_file_error());
+    record_size = pending.size();
     pending.clear();
     static bool closes_at_exit = false;
     if (!closes_at_exit)
@@ -274,7 +251,7 @@ void session_input(input_state &input)
         play_buffered = play_buffered || (held & ~key_bit_mouse);
         input.any_key = play_buffered;
     }
-    if (record_fd < 0)
+    if (!recording)
         return;
     unsigned bits = bits_of(input);
     // The library marks a key down a moment before it enters the buffer;
@@ -295,26 +272,26 @@ void session_input(input_state &input)
 
 void session_note(const std::string &event)
 {
-    if (record_fd >= 0)
+    if (recording)
         pending += "# " + std::to_string(updates) + " " + event + "\n";
 }
 
 void session_close()
 {
-    if (record_fd < 0)
+    if (!recording)
         return;
     if (in_pass)
         end_pass();
     pending += std::to_string(updates) + " end\n";
     write_pending();
-    if (record_fd < 0)
+    if (!recording)
         return;   // stop_recording closed it
-    if (close(record_fd) != 0) {
+    recording = false;
+    if (!record_file_close()) {
         record_failed = true;
         std::fprintf(stderr, "vexhold: %s: cannot write the recording (%s)\n",
-                     record_path.c_str(), std::strerror(errno));
+                     record_path.c_str(), record_file_error());
     }
-    record_fd = -1;
 }
 
 bool session_record_failed()

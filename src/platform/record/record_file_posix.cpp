@@ -1,0 +1,85 @@
+#include "platform/record/record_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int record_fd = -1;
+int last_error = 0;
+
+bool failed()
+{
+    last_error = errno;
+    return false;
+}
+
+} // namespace
+
+file_identity identity_of_file(const char *path)
+{
+    file_identity identity;
+    struct stat st;
+    if (stat(path, &st) == 0)
+        identity = {true, static_cast<unsigned long long>(st.st_dev),
+                    static_cast<unsigned long long>(st.st_ino)};
+    return identity;
+}
+
+const char *record_file_open(const char *path, file_identity &identity)
+{
+    // O_APPEND: after a failed write is cut off, the end line goes right
+    // after the last whole pass.
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)   // ENXIO: a FIFO nobody reads
+        return errno == ENXIO ? "not a regular file" : std::strerror(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return "not a regular file";
+    }
+    identity = {true, static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino)};
+    record_fd = fd;
+    return nullptr;
+}
+
+bool record_file_lock()
+{
+    return flock(record_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool record_file_truncate(unsigned long long size)
+{
+    return ftruncate(record_fd, static_cast<off_t>(size)) == 0 || failed();
+}
+
+bool record_file_write(const char *bytes, std::size_t size)
+{
+    for (std::size_t at = 0; at < size;) {
+        ssize_t n = write(record_fd, bytes + at, size - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failed();
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool record_file_close()
+{
+    int fd = record_fd;
+    record_fd = -1;
+    return close(fd) == 0 || failed();
+}
+
+const char *record_file_error()
+{
+    return std::strerror(last_error);
+}
