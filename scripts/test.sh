@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh --tests
 # The web build, for the replays under node and the page in a browser (label web).
 sh scripts/web.sh --build-only
+# The Windows build, for the replays under Wine (label windows).
+sh scripts/windows.sh
 cd build
 ctest --output-on-failure -j 2 "$@"
 # The whole suite (no ctest arguments) goes on to a clean Debian 13, in a
