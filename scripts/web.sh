@@ -36,85 +36,13 @@ install_missing $packages
 export NODE_PATH=/usr/share/nodejs
 
 # --- The library sources, from the Debian archive -----------------------
-apt_dir=$out/apt
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-private_apt()
-{
-    apt-get -q -o Dir::Etc::SourceList="$apt_dir/sources.list" \
-        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" \
-        -o Dir::State="$apt_dir/state" -o Dir::Cache="$apt_dir/cache" \
-        -o Dir::State::status=/var/lib/dpkg/status -o APT::Sandbox::User="$(id -un)" "$@"
-}
-
-# The archive the machine already uses, for the release it runs.
-# shellcheck disable=SC1091
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror=$(debian_archive)
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" \
-         "$apt_dir/cache/archives/partial" "$deps/src"
-echo "deb-src [signed-by=$keyring] $mirror $codename main" > "$apt_dir/sources.list.new"
-# Indexes are fetched again only when missing or for another archive.
-if ! cmp -s "$apt_dir/sources.list.new" "$apt_dir/sources.list" ||
-   ! ls "$apt_dir/state/lists/"*Sources* >/dev/null 2>&1; then
-    mv "$apt_dir/sources.list.new" "$apt_dir/sources.list"
-    # apt checks the Release file's signature with the Debian archive
-    # keyring, and the Sources index against the hash the Release file gives.
-    private_apt update >/dev/null
-else
-    rm "$apt_dir/sources.list.new"
-fi
-
-# Downloads the .dsc and the upstream tarball of a source package, each
-# checked against the SHA256 the signed Sources index lists for it. (The
-# Debian packaging tarball is not needed: only the upstream sources are
-# built.) Prints the upstream tarball's path.
-fetch_source()
-{
-    private_apt source --print-uris "$1" 2>/dev/null | grep "^'" |
-    while read -r uri file size hash; do
-        case $file in *.debian.tar.*|*.diff.gz) continue ;; esac
-        uri=$(echo "$uri" | tr -d "'")
-        sum=${hash#SHA256:}
-        [ "$sum" != "$hash" ] || { echo "web.sh: no SHA256 for $file" >&2; exit 1; }
-        target=$deps/src/$file
-        if ! echo "$sum  $target" | sha256sum -c --status 2>/dev/null; then
-            rm -f "$target"
-            /usr/lib/apt/apt-helper -o APT::Sandbox::User="$(id -un)" \
-                download-file "$uri" "$target" "$hash" >/dev/null || exit 1
-            # apt-helper checks the hash too; this says so where it can be read.
-            echo "$sum  $target" | sha256sum -c --status || {
-                echo "web.sh: $file does not match the archive's SHA256" >&2; exit 1; }
-            [ "$(stat -c %s "$target")" = "$size" ] || {
-                echo "web.sh: $file does not have the archive's size" >&2; exit 1; }
-        fi
-        case $file in *.orig.tar.*) echo "$target" ;; esac
-    done
-}
-
-# Prints the upstream tarball of source package $1, or says which archive
-# did not give it.
-source_tarball()
-{
-    tarball=$(fetch_source "$1") && [ -f "$tarball" ] || {
-        echo "web.sh: cannot fetch the $1 sources for $codename from $mirror" >&2; exit 1; }
-    echo "$tarball"
-}
+deps_out=$out
+deps_tool=web.sh
+. scripts/debian_sources.sh
 allegro_tar=$(source_tarball allegro4.4)
 dumb_tar=$(source_tarball libdumb)
 zlib_tar=$(source_tarball zlib)
 
-# Unpacks a tarball into deps/src/NAME (anew when the tarball changed).
-unpack()
-{
-    dir=$deps/src/$2
-    if [ "$(cat "$dir.from" 2>/dev/null)" != "$(basename "$1")" ]; then
-        rm -rf "$dir" "$dir.tmp"
-        mkdir -p "$dir.tmp"
-        tar -xf "$1" -C "$dir.tmp" --strip-components=1
-        mv "$dir.tmp" "$dir"
-        basename "$1" > "$dir.from"
-    fi
-}
 unpack "$allegro_tar" allegro
 unpack "$dumb_tar" dumb
 unpack "$zlib_tar" zlib
