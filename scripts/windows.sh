@@ -28,7 +28,7 @@ jobs=2
 
 host=x86_64-w64-mingw32
 packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
- wine wine64 cmake make debian-archive-keyring"
+ wine wine64 cmake make debian-archive-keyring unzip"
 . scripts/install_missing.sh
 . scripts/debian_archive.sh
 # shellcheck disable=SC2086

@@ -24,6 +24,21 @@ for size in 16 32 48 64 128 256; do
     [ "$differing" = 0 ] || fail "vexhold-$size.png differs from the 16x16 scaled: $differing pixels"
 done
 
+# The Windows icon: every size Windows asks for up to the one given, each
+# the same pixels as the PNG of that size, and no size above 256.
+"$generator" "$source" 64 "$work/icon.ico" || fail "the Windows icon was refused"
+got=$(identify -format '%m %wx%h\n' "$work/icon.ico" 2>&1 | tr '\n' ' ')
+[ "$got" = "PNG 16x16 PNG 32x32 PNG 48x48 PNG 64x64 " ] || fail "vexhold.ico holds: $got"
+[ "$(od -An -tx1 -N4 "$work/icon.ico")" = " 00 00 01 00" ] || fail "vexhold.ico: not an icon's header"
+frame=0
+for size in 16 32 48 64; do
+    differing=$(compare -metric AE "$work/icon.ico[$frame]" "$built/vexhold-$size.png" null: 2>&1)
+    [ "$differing" = 0 ] || fail "vexhold.ico's ${size}x$size differs from the PNG: $differing"
+    frame=$((frame + 1))
+done
+"$generator" "$source" 512 "$work/big.ico" 2>"$work/err" && fail "an icon of 512 was written"
+grep -q "256 pixels at most" "$work/err" || fail "icon of 512: $(cat "$work/err")"
+
 # A small picture whose pixels are known: a corner pixel of each colour kind,
 # so a swapped channel, a flipped axis or a lost alpha shows.
 fixture="$work/fixture.txt"

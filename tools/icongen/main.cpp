@@ -1,22 +1,26 @@
 // vexhold-icongen: draws the launcher icon from its 16x16 text source at one
-// size, each pixel a square of whole pixels.
+// size, each pixel a square of whole pixels; or, for OUT.ico, a Windows icon
+// with the picture at every size Windows asks for up to SIZE.
 //
-//   vexhold-icongen SOURCE.txt SIZE OUT.png
+//   vexhold-icongen SOURCE.txt SIZE OUT.png|OUT.ico
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "icon_source.hpp"
+#include "ico_writer.hpp"
 #include "png_writer.hpp"
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::cerr << "usage: vexhold-icongen SOURCE.txt SIZE OUT.png\n";
+        std::cerr << "usage: vexhold-icongen SOURCE.txt SIZE OUT.png|OUT.ico\n";
         return 2;
     }
     const std::string source = argv[1], size_text = argv[2], target = argv[3];
@@ -35,21 +39,30 @@ int main(int argc, char** argv)
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     try {
-        const auto png = icongen::encode_scaled_png(icongen::parse_icon(text, source),
-                                                    static_cast<int>(side));
+        const auto pixels = icongen::parse_icon(text, source);
+        const bool ico = target.size() > 4 && target.compare(target.size() - 4, 4, ".ico") == 0;
+        const auto bytes = ico ? icongen::encode_scaled_ico(pixels, static_cast<int>(side))
+                             : icongen::encode_scaled_png(pixels, static_cast<int>(side));
         // Write beside the target and rename, so a failed run never leaves
         // a half-written picture behind for the build to trust.
         const std::string temporary = target + ".part";
         std::ofstream out(temporary, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        // std::filesystem's rename replaces the old file on Windows too,
+        // where std::rename refuses to.
+        std::error_code failed;
+        std::filesystem::rename(temporary, target, failed);
+        if (!out || failed) {
             std::cerr << target << ": cannot write the icon\n";
             return 1;
         }
     } catch (const icongen::icon_error& error) {
         std::cerr << error.what() << '\n';
         return 1;
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "vexhold-icongen: " << error.what() << '\n';
+        return 2;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 //   vexhold-xmgen INSTRUMENTS.txt SONG.txt OUT.xm
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -23,7 +24,11 @@ int main(int argc, char** argv) {
         std::ofstream out(temporary, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out || std::rename(temporary.c_str(), argv[3]) != 0) {
+        // std::filesystem's rename replaces the old file on Windows too,
+        // where std::rename refuses to.
+        std::error_code failed;
+        std::filesystem::rename(temporary, argv[3], failed);
+        if (!out || failed) {
             std::cerr << argv[3] << ": cannot write the module\n";
             return 1;
         }
