@@ -122,7 +122,7 @@ else
     # build gives the same bytes) and runs this suite's lintian.
     tests='sh scripts/setup.sh --tests
            cd build
-           ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web)\."
+           ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web|windows)\."
            cd ..
            sh tests/package/package_test.sh . --once'
 fi
