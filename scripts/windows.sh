@@ -168,6 +168,14 @@ WINEPREFIX='$out/wineprefix' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' e
 EOF
 chmod +x "$out/wine-run.new"
 mv "$out/wine-run.new" "$out/wine-run"
+# The prefix is made here, once and whole, rather than by the first two
+# generators the build starts side by side. (Its note that 32-bit Wine is
+# missing is noise: only 64-bit programs run here.)
+if [ ! -f "$out/wineprefix/system.reg" ]; then
+    echo "Making the Wine prefix (once)"
+    "$out/wine-run" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$out/wineprefix" wineserver -w
+fi
 cmake -S . -B "$out" "-DCMAKE_TOOLCHAIN_FILE=$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF "-DCMAKE_CROSSCOMPILING_EMULATOR=$out/wine-run" \
     "-DVEXHOLD_WINDOWS_PREFIX=$prefix" >/dev/null
