@@ -6,7 +6,8 @@
 //   play   - a play pass: one update, the real draw, platform_present;
 //   redraw - every row of the frame changed: two different whole frames
 //            presented in turn (the worst case, as after a scene change).
-// Each pass ends with XSync, so the X server's share of the copy counts too.
+// Each pass reads one pixel of the window back, so the renderer's queued
+// work (the GPU's, or the X server's share of a software copy) counts too.
 // Run it from the folder that holds bmp/ and xm/; figures on standard error.
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include <SDL.h>
 #include <allegro.h>
-#include <xalleg.h>
 
 #include "bench_util.h"
 #include "play_walk.h"
@@ -28,9 +29,12 @@ namespace {
 
 void sync_display()
 {
-    XLOCK();
-    XSync(_xwin.display, False);
-    XUNLOCK();
+    SDL_Window *window = SDL_GetKeyboardFocus();
+    SDL_Renderer *renderer = window ? SDL_GetRenderer(window) : nullptr;
+    Uint32 pixel;
+    SDL_Rect one{0, 0, 1, 1};
+    if (renderer)
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
 }
 
 void play_pass()
@@ -83,7 +87,9 @@ int main(int argc, char **argv)
     blit(level_layer, frames[1], 0, 0, 0, 0, 800, 600);
     for (int y = 0; y < 600; ++y)
         putpixel(frames[1], y % 800, y, colour_white);
-    std::fprintf(stderr, "screen %dx%d (%s)\n", SCREEN_W, SCREEN_H, gfx_driver->name);
+    SDL_DisplayMode desktop{};
+    SDL_GetDesktopDisplayMode(0, &desktop);
+    std::fprintf(stderr, "screen %dx%d (%s)\n", desktop.w, desktop.h, SDL_GetCurrentVideoDriver());
     std::fprintf(stderr, "play_pass_us %.1f\n", median_of_rounds(play_pass, passes, rounds));
     std::fprintf(stderr, "redraw_pass_us %.1f\n", median_of_rounds(redraw_pass, passes, rounds));
     return 0;

@@ -4,6 +4,7 @@
 // error. Run it from the folder that holds bmp/ and xm/.
 #include <cstdio>
 
+#include <SDL.h>
 #include <allegro.h>
 
 #include "bench_util.h"
@@ -26,7 +27,7 @@ int main()
                  "main_entered_ns %lld\ninit_game_ns %lld\nfirst_frame_ns %lld\n"
                  "vmhwm_kb %ld\ndriver %s\n",
                  static_cast<long long>(entered), static_cast<long long>(initialised),
-                 static_cast<long long>(shown), proc_status_kb("VmHWM"), gfx_driver->name);
+                 static_cast<long long>(shown), proc_status_kb("VmHWM"), SDL_GetCurrentVideoDriver());
     return 0;
 }
 END_OF_MAIN()

@@ -1,6 +1,6 @@
 // The game's six keys, listed once. Every other list of them (Allegro's key
 // array, the key buffer, the names in scripts and recordings, the page's key
-// codes) is read from this one, in this order.
+// codes, the desktop's key names) is read from this one, in this order.
 #pragma once
 
 #include "platform/platform.h"
@@ -11,6 +11,7 @@ struct game_key {
     int ascii;                 // what a press puts in the key buffer
     const char *script_name;   // in replay scripts and recordings
     const char *page_code;     // KeyboardEvent.code on the web page
+    const char *desktop_name;  // SDL's name of the key (SDL_GetScancodeFromName)
 };
 
 const int game_key_count = 6;

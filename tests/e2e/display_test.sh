@@ -13,15 +13,6 @@ cd "${1:?usage: display_test.sh BUILD_DIR}"
 [ -x ./vexhold ] || fail "no ./vexhold in $PWD"
 home=$(make_home file)
 
-# The picture's rectangle on a W x H screen: the largest 4:3 that fits, centred.
-fit_of()
-{
-    awk -v w="$1" -v h="$2" 'BEGIN {
-        if (w * 600 <= h * 800) { fw = w; fh = int(w * 600 / 800) }
-        else { fh = h; fw = int(h * 800 / 600) }
-        printf "%dx%d+%d+%d\n", fw, fh, int((w - fw) / 2), int((h - fh) / 2) }'
-}
-
 # in_rect CHECK RECT [ARGS...] FILE: the CHECK of the game's screens, run
 # with ARGS on the picture inside RECT of FILE sampled back to 800x600.
 in_rect()
@@ -32,6 +23,22 @@ in_rect()
     "$check" "${@:1:$#-1}" "$e2e_tmp/unscaled.png"
 }
 menu_in() { in_rect looks_like_menu "$1" 0 "$2"; }
+
+# Below 1x the picture is a filtered reduction: one-pixel strokes blend with
+# the green around them and are never exactly white. The menu then: green
+# in the middle, light strokes in the title, both entries, none at the
+# splash's text.
+count_light() { rgb_lines "$1" "$2" | awk -F, '$3 >= 190 { n++ } END { print n + 0 }'; }
+looks_like_reduced_menu()
+{
+    [ "$(pixel "$1" 400 300)" = "$background" ] &&
+        [ "$(count_light "$1" 120x25+590+5)" -ge 15 ] &&
+        [ "$(count_light "$1" 80x12+105+419)" -ge 150 ] &&
+        [ "$(count_light "$1" 80x12+105+439)" -ge 5 ] &&
+        [ "$(count_light "$1" 80x12+105+439)" -le 150 ] &&
+        [ "$(count_light "$1" 160x30+80+35)" -eq 0 ]
+}
+reduced_menu_in() { in_rect looks_like_reduced_menu "$1" "$2"; }
 
 # all_black FILE WxH+X+Y: every pixel of the region is black.
 all_black()
@@ -92,7 +99,9 @@ for size in 800x600 1920x1080 3840x2160 640x480; do
     start_display "$size"
     start_game "$home"
     rect=$(fit_of "$w" "$h")
-    wait_for_screen 60 "menu-$size" menu_in "$rect"
+    check=menu_in
+    [ "$w" -lt 800 ] && check=reduced_menu_in
+    wait_for_screen 60 "menu-$size" "$check" "$rect"
     black_outside "$rect" "$w" "$h" "$e2e_tmp/menu-$size.png" ||
         fail "$size: not black around the picture at $rect"
     [ "$(grab_results)" = "0 0" ] || fail "$size: the keyboard or pointer is grabbed"
@@ -159,9 +168,9 @@ xprop -id "$window" WM_CLASS | grep -q '= "vexhold", "vexhold"' || fail "WM_CLAS
 [ "$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')" = "$game_pid" ] ||
     fail "_NET_WM_PID is not the game's pid $game_pid: $(xprop -id "$window" _NET_WM_PID)"
 xprop -id "$window" WM_NAME | grep -q '"vexhold"' || fail "title: $(xprop -id "$window" WM_NAME)"
-# The icon: 16, 32 and 48 pixels square, 3 * 2 + 16^2 + 32^2 + 48^2 values.
+# The icon: the 16 pixel art at 64 pixels square, 2 + 64^2 values.
 icon_values=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON | tr ',' '\n' | grep -c .)
-[ "$icon_values" -eq $((6 + 256 + 1024 + 2304)) ] || fail "_NET_WM_ICON has $icon_values values"
+[ "$icon_values" -eq $((2 + 64 * 64)) ] || fail "_NET_WM_ICON has $icon_values values"
 xprop -id "$window" -notype -f _NET_WM_ICON 32x ' $0+\n' _NET_WM_ICON | tr ',' '\n' | sed 's/ //g' |
     grep -qx '0xffb1e48b' || fail "_NET_WM_ICON lacks the sky colour of the icon's art"
 geometry=$(window_geometry)

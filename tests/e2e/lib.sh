@@ -194,6 +194,16 @@ count_dark()
         awk -F, '$1 < 110 && $2 < 110 && $3 < 110 { n++ } END { print n + 0 }'
 }
 
+# fit_of W H: the picture's rectangle on a W x H screen, WxH+X+Y: the
+# largest 4:3 that fits, centred.
+fit_of()
+{
+    awk -v w="$1" -v h="$2" 'BEGIN {
+        if (w * 600 <= h * 800) { fw = w; fh = int(w * 600 / 800) }
+        else { fh = h; fw = int(h * 800 / 600) }
+        printf "%dx%d+%d+%d\n", fw, fh, int((w - fw) / 2), int((h - fh) / 2) }'
+}
+
 background=177,228,139
 white=255,255,255
 black=0,0,0

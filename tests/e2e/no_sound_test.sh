@@ -1,7 +1,8 @@
 #!/bin/bash
-# No sound device: the player is told once, and the game plays on silently.
-# Allegro tells through an xmessage dialog when that program is installed
-# (the game waits for its OK), else on standard output; both are tried.
+# No sound device: the player is told once, with the reason, and the game
+# plays on silently. With a display the message is a dialog (SDL's message
+# box) that the game waits on, and a stop signal still ends the game then;
+# with no dialog to show, it goes to standard error.
 # usage: no_sound_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -11,11 +12,18 @@ cd "${1:?usage: no_sound_test.sh BUILD_DIR}"
 start_display
 home=$(make_home broken)
 message='Error initialising sound system'
-empty_path="$e2e_tmp/empty-path"
-mkdir -p "$empty_path"
 
-dialog_window() { xdotool search --class Xmessage 2>/dev/null | head -n 1; }
+# The message box: a top-level dialog named vexhold (the game's own window
+# comes only after it).
+dialog_window()
+{
+    local w
+    for w in $(xwininfo -root -children 2>/dev/null | awk '/"vexhold"/ { print $1 }'); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q DIALOG && { echo "$w"; return; }
+    done
+}
 dialog_shown() { [ -n "$(dialog_window)" ]; }
+dialog_gone() { ! dialog_shown; }
 
 # Splash and menu come up without sound, Esc leaves with status 0.
 plays_on_silently()
@@ -27,31 +35,38 @@ plays_on_silently()
     [ "$game_status" -eq 0 ] || fail "$1: status $game_status after Esc in the menu"
 }
 
-# 1. No xmessage on PATH: the message goes to standard output, once. Into a
-# file it is only flushed at exit, so it is read after Esc.
-start_game "$home" PATH="$empty_path"
-plays_on_silently printed
-count=$(cat "$e2e_tmp/trace" "$e2e_tmp/stderr" | grep -c "$message" || true)
-[ "$count" -eq 1 ] || fail "'$message' printed $count times"
-pass "no sound device, no xmessage: told once on stdout, game plays on"
-
-# 2. With xmessage, as on a desktop: a dialog, and the game waits for its OK.
-# xmessage comes with x11-utils, which the tests install; without it the
-# dialog case cannot happen, and ctest reports the test as skipped (77).
-if ! command -v xmessage >/dev/null; then
-    echo "skip: xmessage is not installed, the dialog case cannot happen here"
-    exit 77
-fi
+# 1. A dialog with the reason; the game waits for its OK, then plays on.
 start_game "$home"
 wait_until 60 dialog_shown || fail "no dialog about the sound system"
 shot "$e2e_tmp/dialog.png"
-# The dialog sits in the middle of a still black screen: the game waits.
-[ "$(pixel "$e2e_tmp/dialog.png" 5 5)" = "$black" ] || fail "the game went on behind the dialog"
 [ "$(count_colour "$e2e_tmp/dialog.png" 800x600+0+0 "$background")" -eq 0 ] ||
     fail "the game drew behind the dialog"
-eval "$(xdotool getwindowgeometry --shell "$(dialog_window)")"
-# OK is the dialog's only button, at its bottom left.
-xdotool mousemove $((X + 16)) $((Y + HEIGHT - 15)) click 1
-wait_until 30 sh -c '! xdotool search --class Xmessage >/dev/null 2>&1' || fail "the dialog stayed"
+xdotool key --window "$(dialog_window)" Return
+wait_until 30 dialog_gone || fail "the dialog stayed after OK"
 plays_on_silently dialog
-pass "no sound device, with xmessage: told in a dialog, game plays on after OK"
+! grep -q "$message" "$e2e_tmp/stderr" || fail "told on standard error as well as in the dialog"
+pass "no sound device: told in a dialog, the game waited for OK and played on"
+
+# 2. SIGTERM while the dialog is up: the game ends as asked, the dialog goes.
+start_game "$home"
+wait_until 60 dialog_shown || fail "no dialog about the sound system (second start)"
+kill -TERM "$game_pid"
+wait_for_exit 3
+[ "$game_status" -eq 143 ] || fail "SIGTERM during the dialog: status $game_status, not 143"
+wait_until 3 dialog_gone || fail "the dialog outlived the game"
+pass "SIGTERM while the dialog is up: status 143, the dialog gone"
+
+# 3. No dialog can be shown (SDL's off-screen video, no X display for a
+# box): the message goes to standard error, once, with the reason; the
+# game goes on until it is stopped.
+stop_display
+start_game "$home" DISPLAY= SDL_VIDEODRIVER=offscreen -- --quiet
+wait_until 30 grep -q "$message" "$e2e_tmp/stderr" || fail "nothing on standard error"
+sleep 1
+game_running || fail "the game ended after the message: $(cat "$e2e_tmp/stderr")"
+kill -TERM "$game_pid"
+wait_for_exit 5
+[ "$game_status" -eq 143 ] || fail "offscreen: status $game_status after SIGTERM"
+[ "$(grep -c "$message" "$e2e_tmp/stderr")" -eq 1 ] || fail "told $(grep -c "$message" "$e2e_tmp/stderr") times"
+grep -q "^vexhold: $message .*[a-z]" "$e2e_tmp/stderr" || fail "no reason given: $(cat "$e2e_tmp/stderr")"
+pass "no dialog possible: told once on standard error with the reason"

@@ -58,3 +58,44 @@ start_game "$home" -- --quiet
 wait_for_screen 60 menu-keys looks_like_menu 0
 xdotool key ctrl+alt+End
 clean_end "Ctrl+Alt+End" 0
+
+# ---- signals during start-up -------------------------------------------
+# At a random moment of the first 0.4 s (while the libraries start, the
+# window opens, the pictures load): always the clean end, 128 + N, with the
+# recording ended by its end line; a SIGINT that arrives ignored stays
+# ignored then too. (The first milliseconds, while the dynamic loader maps
+# the libraries and no code of the game has run, are left out.)
+startup_runs=0
+for i in $(seq 12); do
+    case $((i % 3)) in
+    0) sig=TERM ;; 1) sig=HUP ;; 2) sig=INT ;;
+    esac
+    delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.03 + r % 370 / 1000 }')
+    rec=$e2e_tmp/startup-$i.script
+    rm -f "$rec"
+    if [ "$sig" = INT ]; then
+        # Started with `&`: SIGINT ignored; it must not end (or crash) the
+        # game, and a SIGTERM a moment later must.
+        start_game "$home" -- --window --quiet --record "$rec"
+        sleep "$delay"
+        kill -s INT "$game_pid"
+        sleep 0.5
+        game_running || { wait_for_exit 1; fail "start-up run $i: an ignored SIGINT after $delay s ended the game ($game_status)"; }
+        kill -s TERM "$game_pid"
+        want=143
+    else
+        # (`&` leaves SIGTERM and SIGHUP as they were: not ignored.)
+        start_game "$home" -- --window --quiet --record "$rec"
+        sleep "$delay"
+        kill -s "$sig" "$game_pid"
+        want=$((128 + $(kill -l "$sig")))
+    fi
+    wait_for_exit 5
+    [ "$game_status" -eq "$want" ] ||
+        fail "start-up run $i: SIG$sig after $delay s: status $game_status, not $want: $(cat "$e2e_tmp/stderr")"
+    tail -n 1 "$rec" | grep -qx '[0-9]* end' ||
+        fail "start-up run $i: SIG$sig after $delay s: the recording has no end line: $(tail -n 1 "$rec")"
+    ! grep -q 'Shutting down\|Aborted\|Segmentation' "$e2e_tmp/stderr" || fail "start-up run $i: $(cat "$e2e_tmp/stderr")"
+    startup_runs=$((startup_runs + 1))
+done
+pass "signals during start-up: $startup_runs runs, each a clean 128 + N with its recording ended"

@@ -1,15 +1,11 @@
-// The ways the player or the system can ask the game to end besides Exit:
-// the window's close button (and the window manager's close request), and
-// SIGINT, SIGTERM and SIGHUP. Each only records a stop request; the scene
-// loop and the main flow then wind down and main returns its status.
+// The ways the system can ask the game to end besides Exit and the window's
+// close button: SIGINT, SIGTERM and SIGHUP. Each only records a stop
+// request; the scene loop and the main flow then wind down and main returns
+// 128 + the signal's number.
 #pragma once
 
-// Notes which of the signals arrive ignored (a game started with `&` gets
-// SIGINT ignored) before the library replaces their handlers. Call before
-// allegro_init.
-void remember_ignored_signals();
-
-// Replaces the library's handlers (which shut the library down inside the
-// handler, or abort) and its Ctrl+Alt+End with stop requests, and answers
-// the close button. Call after allegro_init.
+// Installs the handlers, leaving ignored whichever of the signals arrived
+// ignored (a game started with `&` gets SIGINT ignored). Called first, before
+// any library starts, so that a signal at any moment of start-up is a clean
+// stop and never meets a library's own handler or its default action.
 void install_stop_requests();

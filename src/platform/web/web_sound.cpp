@@ -8,6 +8,7 @@
 #include <allegro/internal/aintern.h>
 #include <emscripten.h>
 
+#include "platform/mixer_driver.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -23,29 +24,12 @@ const int web_digi_id = AL_ID('W', 'E', 'B', 'A');
 
 std::vector<std::int16_t> mixed;   // interleaved stereo, signed
 
-int web_detect(int input)
-{
-    return input ? FALSE : TRUE;
-}
-
 int web_init(int input, int voices);
 void web_exit(int input);
-int web_mixer_volume(int);
 int web_buffer_size();
 
-DIGI_DRIVER web_digi_driver = {
-    web_digi_id, empty_string, empty_string, "Web Audio", 0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
-    web_detect, web_init, web_exit, web_mixer_volume, nullptr,
-    nullptr, nullptr, web_buffer_size,
-    _mixer_init_voice, _mixer_release_voice, _mixer_start_voice, _mixer_stop_voice,
-    _mixer_loop_voice,
-    _mixer_get_position, _mixer_set_position,
-    _mixer_get_volume, _mixer_set_volume, _mixer_ramp_volume, _mixer_stop_volume_ramp,
-    _mixer_get_frequency, _mixer_set_frequency, _mixer_sweep_frequency,
-    _mixer_stop_frequency_sweep,
-    _mixer_get_pan, _mixer_set_pan, _mixer_sweep_pan, _mixer_stop_pan_sweep,
-    _mixer_set_echo, _mixer_set_tremolo, _mixer_set_vibrato,
-    0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+DIGI_DRIVER web_digi_driver =
+    mixer_driver(web_digi_id, "Web Audio", web_init, web_exit, web_buffer_size);
 
 int web_init(int input, int voices)
 {
@@ -73,10 +57,6 @@ int web_buffer_size()
     return mix_frames;
 }
 
-int web_mixer_volume(int)
-{
-    return 0;
-}
 
 // The page runs the game on one thread: the mixer's lock has nothing to
 // guard against, but a library built with threads asks for one.

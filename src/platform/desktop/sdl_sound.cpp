@@ -1,0 +1,187 @@
+// The desktop's digital sound driver: Allegro's own software mixer, whose
+// output SDL's audio thread pulls into the desktop's sound server (or ALSA)
+// a block at a time. DUMB's Allegro glue streams into it exactly as into a
+// sound card's driver; the web page's driver is the same shape.
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <SDL.h>
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <pthread.h>
+
+#include "platform/mixer_driver.h"
+#include "platform/desktop/sdl_platform.h"
+
+namespace {
+
+// The game plays its modules at 11000 Hz; SDL or the sound server
+// resamples to the device.
+const int mix_rate = 11000;
+// Frames per block: 46 ms, enough that a busy machine never starves the
+// device, well inside DUMB's 4096-frame stream.
+const int mix_frames = 512;
+
+const int sdl_digi_id = AL_ID('S', 'D', 'L', '2');
+
+SDL_AudioDeviceID device = 0;
+std::vector<std::uint16_t> mixed;   // interleaved stereo, unsigned (Allegro's own)
+std::size_t mixed_used = 0;         // bytes of `mixed` already handed to SDL
+
+int sdl_init(int input, int voices);
+void sdl_exit(int input);
+int sdl_buffer_size();
+
+DIGI_DRIVER sdl_digi_driver =
+    mixer_driver(sdl_digi_id, "SDL audio", sdl_init, sdl_exit, sdl_buffer_size);
+
+// A device that takes samples as fast as they come (ALSA's null and file
+// devices, a dummy driver) would have the mixer run through the music in
+// moments: the audio thread never gets further ahead of the clock than this.
+const long long max_lead_ns = 100 * 1000000LL;
+long long device_started_ns = 0;
+long long frames_given = 0;
+
+long long monotonic_ns()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+void keep_pace(int frames)
+{
+    long long due_ns = frames_given * 1000000000LL / mix_rate - max_lead_ns;
+    long long ahead_ns = due_ns - (monotonic_ns() - device_started_ns);
+    if (ahead_ns > 0) {
+        timespec pause{time_t(ahead_ns / 1000000000LL), long(ahead_ns % 1000000000LL)};
+        nanosleep(&pause, nullptr);
+    }
+    frames_given += frames;
+}
+
+// On SDL's audio thread: the mixer moves every voice on a block at a time,
+// which is what lets the main thread's al_poll_duh refill DUMB's stream.
+void fill_device(void *, Uint8 *out, int length)
+{
+    keep_pace(length / 4);
+    while (length > 0) {
+        std::size_t block = mixed.size() * sizeof mixed[0];
+        if (mixed_used == block) {
+            _mix_some_samples(reinterpret_cast<std::uintptr_t>(mixed.data()), 0, FALSE);
+            mixed_used = 0;
+        }
+        std::size_t n = std::min<std::size_t>(block - mixed_used, std::size_t(length));
+        std::memcpy(out, reinterpret_cast<const Uint8 *>(mixed.data()) + mixed_used, n);
+        mixed_used += n;
+        out += n;
+        length -= int(n);
+    }
+}
+
+int sdl_init(int input, int voices)
+{
+    if (input)
+        return -1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
+        return -1;
+    }
+    SDL_AudioSpec wanted{}, got{};
+    wanted.freq = mix_rate;
+    wanted.format = AUDIO_U16SYS;
+    wanted.channels = 2;
+    wanted.samples = mix_frames;
+    wanted.callback = fill_device;
+    // SDL converts to whatever the device takes.
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (device == 0) {
+        ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return -1;
+    }
+    _sound_bits = 16;
+    _sound_stereo = TRUE;
+    _sound_freq = mix_rate;
+    mixed.assign(mix_frames * 2, 0x8000);
+    mixed_used = mixed.size() * sizeof mixed[0];
+    sdl_digi_driver.voices = voices;
+    // The mixer counts a buffer in samples, both channels together.
+    if (_mixer_init(mix_frames * 2, mix_rate, TRUE, TRUE, &sdl_digi_driver.voices) != 0) {
+        SDL_CloseAudioDevice(device);
+        device = 0;
+        return -1;
+    }
+    device_started_ns = monotonic_ns();
+    frames_given = 0;
+    SDL_PauseAudioDevice(device, 0);
+    return 0;
+}
+
+void sdl_exit(int input)
+{
+    if (input)
+        return;
+    if (device)
+        SDL_CloseAudioDevice(device);
+    device = 0;
+    _mixer_exit();
+}
+
+int sdl_buffer_size()
+{
+    return mix_frames;
+}
+
+
+// The mixer locks its voices against the audio thread with the system
+// driver's mutexes, which the library without a system driver lacks.
+void *create_lock()
+{
+    auto *lock = new pthread_mutex_t;
+    pthread_mutexattr_t recursive;
+    pthread_mutexattr_init(&recursive);
+    pthread_mutexattr_settype(&recursive, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(lock, &recursive);
+    pthread_mutexattr_destroy(&recursive);
+    return lock;
+}
+void destroy_lock(void *lock)
+{
+    pthread_mutex_destroy(static_cast<pthread_mutex_t *>(lock));
+    delete static_cast<pthread_mutex_t *>(lock);
+}
+void take_lock(void *lock)
+{
+    pthread_mutex_lock(static_cast<pthread_mutex_t *>(lock));
+}
+void give_lock(void *lock)
+{
+    pthread_mutex_unlock(static_cast<pthread_mutex_t *>(lock));
+}
+
+_DRIVER_INFO sdl_digi_drivers[] = {{sdl_digi_id, &sdl_digi_driver, TRUE}, {0, nullptr, 0}};
+_DRIVER_INFO *list_sdl_digi_drivers()
+{
+    return sdl_digi_drivers;
+}
+
+} // namespace
+
+int platform_install_sound()
+{
+    // The library's driverless system lists no sound drivers; the desktop
+    // has exactly one, this one.
+    system_driver->digi_drivers = list_sdl_digi_drivers;
+    if (!system_driver->create_mutex) {
+        system_driver->create_mutex = create_lock;
+        system_driver->destroy_mutex = destroy_lock;
+        system_driver->lock_mutex = take_lock;
+        system_driver->unlock_mutex = give_lock;
+    }
+    return install_sound(sdl_digi_id, MIDI_NONE, nullptr);
+}

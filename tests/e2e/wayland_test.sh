@@ -1,0 +1,54 @@
+#!/bin/bash
+# The game on a Wayland compositor, natively (no X for the game): Debian's
+# weston on its X11 backend over Xvfb, so that keys sent with xdotool reach
+# the game through weston's seat and the screen is read back from Xvfb.
+# Full screen fills 4:3 at 1920x1080, centred on black, keys reach the
+# game and Esc ends it; at output scale 2 the picture fills the output's
+# real pixels, not a quarter of them.
+# usage: wayland_test.sh BUILD_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+cd "${1:?usage: wayland_test.sh BUILD_DIR}"
+[ -x ./vexhold ] || fail "no ./vexhold in $PWD"
+command -v weston >/dev/null || fail "weston is not installed (scripts/setup.sh --tests installs it)"
+home=$(make_home file)
+runtime=$e2e_tmp/runtime
+mkdir -m 700 "$runtime"
+
+# menu_in SELECTED RECT FILE: the menu, with entry SELECTED chosen, in RECT
+# of FILE sampled back to 800x600.
+menu_in()
+{
+    convert "$3" -crop "$2" +repage -sample '800x600!' "$e2e_tmp/unscaled.png"
+    looks_like_menu "$1" "$e2e_tmp/unscaled.png"
+}
+all_black() { [ "$(convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:)" = 0 ]; }
+
+# One weston output of 1920x1080 real pixels on the X screen, at SCALE.
+for scale in 1 2; do
+    start_display 1920x1080
+    socket=vexhold-wayland-$$-$scale
+    XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --socket="$socket" \
+        --width=$((1920 / scale)) --height=$((1080 / scale)) --scale="$scale" --idle-time=0 \
+        >"$e2e_tmp/weston-$scale.log" 2>&1 &
+    weston_pid=$!
+    e2e_pids="$weston_pid $e2e_pids"
+    wait_until 30 test -S "$runtime/$socket" || fail "weston did not start: $(cat "$e2e_tmp/weston-$scale.log")"
+    start_game "$home" DISPLAY= WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime"
+    wait_for_screen 60 "menu-scale$scale" menu_in 0 1440x1080+240+0
+    all_black "$e2e_tmp/menu-scale$scale.png" 240x1080+0+0 &&
+        all_black "$e2e_tmp/menu-scale$scale.png" 240x1080+1680+0 ||
+        fail "scale $scale: not black beside the picture"
+    # Keys go to weston's window on the X screen, and through its seat to the game.
+    xdotool windowfocus "$(xwininfo -root -children | awk '/[Ww]eston/ { print $1; exit }')"
+    xdotool key --delay 80 Down
+    wait_for_screen 15 "exit-scale$scale" menu_in 1 1440x1080+240+0
+    xdotool key --delay 80 Escape
+    wait_for_exit 15
+    [ "$game_status" -eq 0 ] || fail "scale $scale: Esc in the menu ended with $game_status"
+    ! grep -v '^ALSA lib' "$e2e_tmp/stderr" | grep -q . || fail "scale $scale: said $(cat "$e2e_tmp/stderr")"
+    kill "$weston_pid"
+    wait "$weston_pid" 2>/dev/null || true
+    stop_display
+    pass "Wayland, output scale $scale: full screen 1440x1080 of the 1920x1080 real pixels, black around; Down and Esc reached the game"
+done
