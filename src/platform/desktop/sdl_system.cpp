@@ -221,6 +221,10 @@ bool platform_start_library()
     setenv("SDL_VIDEO_X11_WMCLASS", "vexhold", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vexhold", 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "vexhold");
+    // OpenGL on X11 through EGL: Mesa's GLX crashes (SIGSEGV) when the X
+    // server goes away while it sets up the window; EGL's xcb side lets
+    // Xlib notice instead, and the game ends as on any display loss.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // Full screen stays up when the player switches to another window.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // A desktop's display only: the native Wayland one where there is one,

@@ -118,7 +118,9 @@ void end_pass()
     in_pass = false;
     if (!recording)
         return;
-    if (pass_updates != recorded_pass_size) {
+    // A pass cut before its first update ended (the display lost while the
+    // update read its input) has no size to tell.
+    if (pass_updates != recorded_pass_size && pass_updates > 0) {
         long first = updates - pass_updates;
         pending.insert(pass_lines,
                        std::to_string(first) + " ticks " + std::to_string(pass_updates) + "\n");
