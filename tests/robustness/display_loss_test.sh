@@ -22,6 +22,18 @@ cases=(
 
 trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
 
+# The menu in the game's window, wherever the window is (without a window
+# manager a window is centred on the screen).
+menu_in_window()
+{
+    local id x y
+    id=$(xdotool search --classname '^vexhold$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] || return 1
+    eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^[XY]=')"
+    convert "$1" -crop "800x600+$X+$Y" +repage "$e2e_tmp/window.png"
+    looks_like_menu 0 "$e2e_tmp/window.png"
+}
+
 # kill_display SIGNAL: ends the display under the game; a server killed
 # outright leaves its lock and socket behind, which are ours to remove.
 kill_display()
@@ -48,7 +60,7 @@ for row in "${cases[@]}"; do
         # shellcheck disable=SC2086  # the options are words
         start_game "$home" -- --record "$rec" $options
         if [ "$when" = play ]; then
-            wait_for_screen 60 "menu" looks_like_menu 0
+            wait_for_screen 60 "menu" menu_in_window
             xdotool key --delay 80 space
             wait_until 30 trace_at_least 1 || fail "$what: Start did not begin a run"
         fi
