@@ -40,7 +40,10 @@ for scale in 1 2; do
         all_black "$e2e_tmp/menu-scale$scale.png" 240x1080+1680+0 ||
         fail "scale $scale: not black beside the picture"
     # Keys go to weston's window on the X screen, and through its seat to the game.
+    # (The pointer over it too, and a moment for weston to give the game the focus.)
+    xdotool mousemove 960 540
     xdotool windowfocus "$(xwininfo -root -children | awk '/[Ww]eston/ { print $1; exit }')"
+    sleep 1
     xdotool key --delay 80 Down
     wait_for_screen 15 "exit-scale$scale" menu_in 1 1440x1080+240+0
     xdotool key --delay 80 Escape

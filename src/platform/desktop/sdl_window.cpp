@@ -95,6 +95,31 @@ bool x11_screen_size(int &w, int &h)
     return true;
 }
 
+// Whether an OpenGL renderer draws on a GPU: Mesa's software rasterisers
+// (llvmpipe, softpipe) cost several times SDL's own software renderer for
+// this one textured rectangle a frame, and a busy X server more besides.
+bool on_a_gpu(SDL_Renderer *r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
+        return false;
+    using get_string = const unsigned char *(*)(unsigned);
+    // EGL may not hand out core functions: then the library SDL loaded.
+    auto gl_string = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
+    for (const char *library : {"libOpenGL.so.0", "libGL.so.1", "libGLESv2.so.2"}) {
+        if (gl_string)
+            break;
+        if (void *loaded = dlopen(library, RTLD_LAZY | RTLD_NOLOAD))
+            gl_string = reinterpret_cast<get_string>(dlsym(loaded, "glGetString"));
+    }
+    const unsigned char *name = gl_string ? gl_string(0x1F01) : nullptr;   // GL_RENDERER
+    if (!name)
+        return true;   // not OpenGL, or it will not say: trust the driver
+    const char *text = reinterpret_cast<const char *>(name);
+    return !std::strstr(text, "llvmpipe") && !std::strstr(text, "softpipe") &&
+           !std::strstr(text, "swrast");
+}
+
 // Real pixels per window unit: 1 on X11, the output's scale on a
 // high-density Wayland output.
 double pixel_density()
@@ -315,6 +340,14 @@ bool platform_set_mode()
     }
     set_icon();
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // (On X11 only: elsewhere a window's surface goes through OpenGL anyway.)
+    if (renderer && !std::strcmp(SDL_GetCurrentVideoDriver(), "x11") && !on_a_gpu(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        // The software renderer's window surface straight to the X server
+        // (XShm), not through OpenGL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
