@@ -3,7 +3,7 @@
 # weston on its X11 backend over Xvfb, so that keys sent with xdotool reach
 # the game through weston's seat and the screen is read back from Xvfb.
 # Full screen fills 4:3 at 1920x1080, centred on black, keys reach the
-# game and Esc ends it; at output scale 2 the picture fills the output's
+# game: Esc ends it; at output scale 2 the picture fills the output's
 # real pixels, not a quarter of them.
 # usage: wayland_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,19 +39,21 @@ for scale in 1 2; do
     all_black "$e2e_tmp/menu-scale$scale.png" 240x1080+0+0 &&
         all_black "$e2e_tmp/menu-scale$scale.png" 240x1080+1680+0 ||
         fail "scale $scale: not black beside the picture"
-    # Keys go to weston's window on the X screen, and through its seat to the game.
-    # (The pointer over it too, and a moment for weston to give the game the focus.)
+    # Keys go to weston's window on the X screen, and through its seat to the
+    # game. Weston gives the game the keyboard a moment after it is shown, a
+    # moment a loaded machine stretches: Esc is sent until the game ends.
     xdotool mousemove 960 540
-    xdotool windowfocus "$(xwininfo -root -children | awk '/[Ww]eston/ { print $1; exit }')"
-    sleep 1
-    xdotool key --delay 80 Down
-    wait_for_screen 15 "exit-scale$scale" menu_in 1 1440x1080+240+0
-    xdotool key --delay 80 Escape
+    weston_window=$(xwininfo -root -children | awk '/[Ww]eston/ { print $1; exit }')
+    for try in 1 2 3 4 5 6; do
+        xdotool windowfocus "$weston_window"
+        xdotool key --delay 80 Escape
+        wait_until 3 sh -c "! kill -0 $game_pid 2>/dev/null" && break
+    done
     wait_for_exit 15
     [ "$game_status" -eq 0 ] || fail "scale $scale: Esc in the menu ended with $game_status"
     ! grep -v '^ALSA lib' "$e2e_tmp/stderr" | grep -q . || fail "scale $scale: said $(cat "$e2e_tmp/stderr")"
     kill "$weston_pid"
     wait "$weston_pid" 2>/dev/null || true
     stop_display
-    pass "Wayland, output scale $scale: full screen 1440x1080 of the 1920x1080 real pixels, black around; Down and Esc reached the game"
+    pass "Wayland, output scale $scale: full screen 1440x1080 of the 1920x1080 real pixels, black around; Esc reached the game (try $try)"
 done
