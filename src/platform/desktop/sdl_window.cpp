@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <allegro.h>
 
@@ -118,6 +119,22 @@ bool on_a_gpu(SDL_Renderer *r)
     const char *text = reinterpret_cast<const char *>(name);
     return !std::strstr(text, "llvmpipe") && !std::strstr(text, "softpipe") &&
            !std::strstr(text, "swrast");
+}
+
+// Whether the machine has a GPU Mesa could draw on (a DRI render node).
+// Without one, OpenGL is only a software rasteriser, and merely asking it
+// for a renderer loads LLVM: most of a second of start-up and a hundred
+// megabytes, kept for as long as the game runs.
+bool gpu_device_present()
+{
+    DIR *dri = opendir("/dev/dri");
+    if (!dri)
+        return false;
+    bool found = false;
+    while (const dirent *entry = readdir(dri))
+        found = found || !std::strncmp(entry->d_name, "renderD", 7);
+    closedir(dri);
+    return found;
 }
 
 // Real pixels per window unit: 1 on X11, the output's scale on a
@@ -339,15 +356,18 @@ bool platform_set_mode()
         return false;
     }
     set_icon();
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    // (On X11 only: elsewhere a window's surface goes through OpenGL anyway.)
-    if (renderer && !std::strcmp(SDL_GetCurrentVideoDriver(), "x11") && !on_a_gpu(renderer)) {
+    // On X11 without a GPU, SDL's own software renderer, its window surface
+    // straight to the X server (XShm), not through OpenGL. (On X11 only:
+    // elsewhere a window's surface goes through OpenGL anyway.)
+    bool x11 = !std::strcmp(SDL_GetCurrentVideoDriver(), "x11");
+    if (!x11 || gpu_device_present())
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer && x11 && !on_a_gpu(renderer)) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
-        // The software renderer's window surface straight to the X server
-        // (XShm), not through OpenGL again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    if (!renderer && x11)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
