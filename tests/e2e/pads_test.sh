@@ -56,7 +56,9 @@ sleep 1
 shot "$e2e_tmp/stopped-2.png"
 [ "$(region_diff "$e2e_tmp/stopped-1.png" "$e2e_tmp/stopped-2.png" 800x600+0+0)" -eq 0 ] ||
     fail "the hero still moves after the pad holding Right went away"
-tail -n 3 "$rec" | grep -q RIGHT && fail "the recording still holds Right: $(tail -n 3 "$rec")"
+# The keys in force now: the recording's last keys line (not its ticks lines).
+held_now=$(grep -Ev '^[0-9]+ (ticks|idle|snap|end)( |$)' "$rec" | tail -n 1)
+case "$held_now" in *RIGHT*) fail "the recording still holds Right: $(tail -n 3 "$rec")" ;; esac
 xdotool key --delay 80 Escape
 wait_for_screen 30 menu-again looks_like_menu 0
 xdotool key --delay 80 Escape

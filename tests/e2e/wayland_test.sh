@@ -41,11 +41,13 @@ for scale in 1 2; do
         fail "scale $scale: not black beside the picture"
     # Keys go to weston's window on the X screen, and through its seat to the
     # game. Weston gives the game the keyboard a moment after it is shown, a
-    # moment a loaded machine stretches: Esc is sent until the game ends.
+    # moment a loaded machine stretches, or only once it is clicked (a click
+    # in the menu does nothing): Esc is sent until the game ends.
     xdotool mousemove 960 540
     weston_window=$(xwininfo -root -children | awk '/[Ww]eston/ { print $1; exit }')
     for try in 1 2 3 4 5 6; do
         xdotool windowfocus "$weston_window"
+        xdotool click 1
         xdotool key --delay 80 Escape
         wait_until 3 sh -c "! kill -0 $game_pid 2>/dev/null" && break
     done
