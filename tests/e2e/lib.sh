@@ -305,13 +305,13 @@ trace_at_least() { [ "$(trace_lines)" -ge "$1" ]; }
 sound_bytes() { stat -c %s "$e2e_tmp/sound.raw"; }
 
 # loudest FROM TO: the peak amplitude (0 to 1) of the captured sound between
-# two byte offsets; unsigned 16-bit stereo, so 32768 is silence.
+# two byte offsets; signed 16-bit stereo, so 0 is silence.
 loudest()
 {
     local from=$(( $1 / 4 * 4 )) to=$(( $2 / 4 * 4 ))
     [ "$to" -gt "$from" ] || { echo 0; return; }
     tail -c +"$((from + 1))" "$e2e_tmp/sound.raw" | head -c "$((to - from))" |
-        sox -t raw -r 44100 -e unsigned -b 16 -c 2 - -n stat 2>&1 |
+        sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 |
         awk '/Maximum amplitude/ { max = $3 } /Minimum amplitude/ { min = -$3 }
              END { print (max > min ? max : min) + 0 }'
 }

@@ -29,7 +29,7 @@ const int mix_frames = 512;
 const int sdl_digi_id = AL_ID('S', 'D', 'L', '2');
 
 SDL_AudioDeviceID device = 0;
-std::vector<std::uint16_t> mixed;   // interleaved stereo, unsigned (Allegro's own)
+std::vector<std::uint16_t> mixed;   // interleaved stereo, signed once mixed
 std::size_t mixed_used = 0;         // bytes of `mixed` already handed to SDL
 
 int sdl_init(int input, int voices);
@@ -73,6 +73,9 @@ void fill_device(void *, Uint8 *out, int length)
         std::size_t block = mixed.size() * sizeof mixed[0];
         if (mixed_used == block) {
             _mix_some_samples(reinterpret_cast<std::uintptr_t>(mixed.data()), 0, FALSE);
+            // Allegro mixes unsigned; the device is asked for signed samples.
+            for (std::uint16_t &sample : mixed)
+                sample ^= 0x8000;
             mixed_used = 0;
         }
         std::size_t n = std::min<std::size_t>(block - mixed_used, std::size_t(length));
@@ -93,7 +96,10 @@ int sdl_init(int input, int voices)
     }
     SDL_AudioSpec wanted{}, got{};
     wanted.freq = mix_rate;
-    wanted.format = AUDIO_U16SYS;
+    // Signed, not the mixer's unsigned: SDL's own silence (while paused,
+    // before the first block) is a byte value, which for unsigned 16-bit
+    // samples is a step away from the centre, a click at start.
+    wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = mix_frames;
     wanted.callback = fill_device;
@@ -107,7 +113,7 @@ int sdl_init(int input, int voices)
     _sound_bits = 16;
     _sound_stereo = TRUE;
     _sound_freq = mix_rate;
-    mixed.assign(mix_frames * 2, 0x8000);
+    mixed.assign(mix_frames * 2, 0);
     mixed_used = mixed.size() * sizeof mixed[0];
     sdl_digi_driver.voices = voices;
     // The mixer counts a buffer in samples, both channels together.
