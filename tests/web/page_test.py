@@ -101,9 +101,9 @@ def stop_on_signal(*_):
 
 def serve_handler():
     """web_serve.py's request handler class."""
-    spec = importlib.util.spec_from_file_location('web_serve', SERVE)
-    web_serve = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(web_serve)
+    module_spec = importlib.util.spec_from_file_location('web_serve', SERVE)
+    web_serve = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(web_serve)
     return web_serve.Handler
 
 
