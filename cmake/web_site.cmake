@@ -22,8 +22,8 @@ foreach(name IN LISTS names)
 endforeach()
 file(WRITE ${site}/data/files.txt "${list}")
 
-# The service worker keeps every other file of the site (not the .gz
-# copies below: a browser asks for the file, the host chooses the copy); its
+# The service worker keeps every other file of the site (not the .gz and
+# .br copies below: a browser asks for the file, the host chooses the copy); its
 # version is a hash of them all, so any change to any of them is a new build
 # to the browser.
 file(GLOB_RECURSE kept RELATIVE ${site} ${site}/*)
@@ -43,9 +43,10 @@ string(REPLACE "@VERSION@" "${version}" worker "${worker}")
 string(REPLACE "@FILES@" "[\n  ${quoted},\n]" worker "${worker}")
 file(WRITE ${site}/vexhold-sw.js "${worker}")
 
-# Each file that compresses, gzipped beside it (same name, .gz) for hosts
-# that send such copies to browsers that take them, web.sh's server among
-# them. -n keeps the name and time out, so a build is the same bytes again.
+# Each file that compresses, gzipped and in Brotli beside it (same name,
+# .gz and .br) for hosts that send such copies to browsers that take them,
+# web.sh's server among them. gzip's -n keeps the name and time out, so a
+# build is the same bytes again.
 file(GLOB_RECURSE plain RELATIVE ${site} ${site}/*)
 foreach(name IN LISTS plain)
   if(NOT name MATCHES "\\.png$")
@@ -53,6 +54,11 @@ foreach(name IN LISTS plain)
                     RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "cannot gzip ${site}/${name}")
+    endif()
+    execute_process(COMMAND brotli -q 11 -k -f ${name} WORKING_DIRECTORY ${site}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot compress ${site}/${name} with brotli")
     endif()
   endif()
 endforeach()

@@ -6,6 +6,9 @@ set(folder ${BUILD}/vexhold-windows)
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
 file(COPY ${BUILD}/bmp ${BUILD}/xm DESTINATION ${folder})
+# PROGRAMS: names without .exe, comma-separated (a list's semicolons would
+# split the build tool's command).
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 foreach(program IN LISTS PROGRAMS)
   file(COPY ${BUILD}/${program}.exe DESTINATION ${folder})
 endforeach()

@@ -26,7 +26,7 @@ deps=$out/deps
 prefix=$deps/prefix
 jobs=$(nproc)
 
-packages="emscripten cmake make debian-archive-keyring python3"
+packages="emscripten cmake make debian-archive-keyring python3 brotli"
 . scripts/install_missing.sh
 . scripts/debian_archive.sh
 # shellcheck disable=SC2086

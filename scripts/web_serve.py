@@ -5,8 +5,8 @@
 Only regular files inside the folder are served (a link that leads out of
 it is not), folders are never listed, and at most a bounded number of
 connections are served at a time, each closed after a time without a word.
-A file with a gzipped copy beside it (NAME.gz) is sent as that copy to a
-browser that takes gzip.
+A file with a compressed copy beside it (NAME.br, NAME.gz) is sent as that
+copy to a browser that takes its encoding, Brotli first.
 
 Usage: web_serve.py FOLDER [--port N] [--address-file F]
                            [--max-connections N] [--idle-timeout S]
@@ -34,11 +34,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         '.png': 'image/png',
     }
 
-    gzipped = None   # the file whose .gz copy goes out
-    varies = False   # the file has such a copy
+    # Content-Encoding and the copy's suffix, the smaller first.
+    encodings = (('br', '.br'), ('gzip', '.gz'))
+
+    compressed = None   # the file whose copy goes out
+    encoding = None     # and the copy's encoding
+    varies = False      # the file has such a copy
 
     def send_head(self):
-        self.gzipped = None
+        self.compressed = None
+        self.encoding = None
         self.varies = False
         path = self.translate_path(self.path)
         try:
@@ -62,20 +67,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if os.path.lexists(path) and not self.inside_folder(path):
             self.send_error(HTTPStatus.NOT_FOUND, 'File not found')
             return None
-        copy = path + '.gz'
-        self.varies = (self.inside_folder(path) and os.path.lexists(copy) and
-                       self.inside_folder(copy))
-        accepted = self.headers.get('Accept-Encoding', '')
-        if self.varies and 'gzip' in [part.split(';')[0].strip() for part in accepted.split(',')]:
-            self.gzipped = path
+        accepted = [part.split(';')[0].strip()
+                    for part in self.headers.get('Accept-Encoding', '').split(',')]
+        for encoding, suffix in self.encodings:
+            copy = path + suffix
+            if not (self.inside_folder(path) and os.path.lexists(copy) and
+                    self.inside_folder(copy)):
+                continue
+            self.varies = True
+            if encoding in accepted and not self.encoding:
+                self.compressed = path
+                self.encoding = encoding
         return super().send_head()
 
     def translate_path(self, path):
         path = super().translate_path(path)
-        return path + '.gz' if path == self.gzipped else path
+        if path == self.compressed:
+            return path + dict(self.encodings)[self.encoding]
+        return path
 
     def guess_type(self, path):
-        return super().guess_type(self.gzipped or path)
+        return super().guess_type(self.compressed or path)
 
     def inside_folder(self, path):
         real = os.path.realpath(path)
@@ -90,8 +102,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # The page is developed against this server: no stale copies.
         self.send_header('Cache-Control', 'no-cache')
-        if self.gzipped:
-            self.send_header('Content-Encoding', 'gzip')
+        if self.encoding:
+            self.send_header('Content-Encoding', self.encoding)
         if self.varies:
             self.send_header('Vary', 'Accept-Encoding')
         super().end_headers()

@@ -5,10 +5,10 @@
 # Debian archive through a private apt configuration under
 # build-windows/apt (see scripts/debian_sources.sh), checks them against the
 # archive's signed indexes, builds them once, statically, into
-# build-windows/deps/prefix, then builds vexhold-replay.exe and the asset
-# generators, which run under Wine (in a Wine prefix of their own,
-# build-windows/wineprefix), so the pictures and modules are the Windows build's
-# own. A second run rebuilds only the game: the libraries are kept while
+# build-windows/deps/prefix, then builds the game (vexhold.exe, on SDL2 as
+# on Linux), vexhold-replay.exe and the asset generators, which run under
+# Wine (in a Wine prefix of their own, build-windows/wineprefix), so the
+# pictures and modules are the Windows build's own. A second run rebuilds only the game: the libraries are kept while
 # their sources and flags are the same (build-windows/deps/*.stamp).
 #   sh scripts/windows.sh
 # Safe to run again.

@@ -1,11 +1,6 @@
 // The game's entry point: the command line, then the game.
-#include <allegro.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
+#include <string>
 
 #include "game/main_flow.h"
 #include "game/options.h"
@@ -28,12 +23,12 @@ int main(int argc, char **argv)
     // Files named on the command line are the caller's: they are opened
     // before the game moves into its data folder.
     platform_configure(options.platform);
-    if (!options.data_dir.empty() && chdir(options.data_dir.c_str()) != 0)
-        startup_failed("%s: cannot use it as the data folder (%s)", options.data_dir.c_str(),
-                       std::strerror(errno));
+    if (std::string why; !enter_data_folder(options.data_dir, why))
+        startup_failed("%s: cannot use it as the data folder (%s)",
+                       options.data_dir.empty() ? "the program's folder" : options.data_dir.c_str(),
+                       why.c_str());
     int status = run_game(options.platform.low_power);
     session_close();
     // A recording that failed is told at once; the status says so too.
     return status == 0 && session_record_failed() ? 1 : status;
 }
-END_OF_MAIN()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // Bigger than any picture or module the game could use (a 4096x4096 BMP of
@@ -29,10 +30,17 @@ void keep_standard_streams_open();
 // line of the recording half written. Call first thing in main.
 void fail_writes_past_size_limit();
 
+// Makes `folder` the working folder, where the game reads bmp/ and xm/;
+// false with the system's reason when it cannot. An empty `folder` is the
+// default: the folder the game was started in, or on Windows, where a
+// program is started from anywhere, the folder of the program itself.
+bool enter_data_folder(const std::string &folder, std::string &why);
+
 // The system's side, in file_bytes_posix.cpp or file_bytes_win32.cpp: opens
 // a regular file for reading without waiting (never a FIFO, device or
 // folder) and gives its size; -1 and why when it cannot. file_missing,
-// keep_standard_streams_open and fail_writes_past_size_limit are there too.
+// enter_data_folder, keep_standard_streams_open and
+// fail_writes_past_size_limit are there too.
 int open_regular_file(const char *path, unsigned long long &size, const char **why);
 const char *const file_too_large = "larger than any file the game reads";
 

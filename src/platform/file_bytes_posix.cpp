@@ -34,6 +34,14 @@ bool file_missing(const char *path)
     return stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+bool enter_data_folder(const std::string &folder, std::string &why)
+{
+    if (folder.empty() || chdir(folder.c_str()) == 0)
+        return true;
+    why = std::strerror(errno);
+    return false;
+}
+
 void keep_standard_streams_open()
 {
     // A descriptor of 0, 1 or 2 left closed would be handed to the next file

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <direct.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -42,19 +43,65 @@ bool file_missing(const char *path)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool enter_data_folder(const std::string &folder, std::string &why)
+{
+    if (!folder.empty()) {
+        if (_chdir(folder.c_str()) == 0)
+            return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    // The program's own folder, by its wide name: any characters a path
+    // may hold, whatever the code page.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, &path[0], DWORD(path.size()));
+        if (length == 0)
+            break;
+        if (length < path.size()) {
+            path.resize(length);
+            std::size_t slash = path.find_last_of(L"\\/");
+            if (slash != std::wstring::npos && SetCurrentDirectoryW(path.substr(0, slash + 1).c_str()))
+                return true;
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    why = "cannot find the program's own folder";
+    return false;
+}
+
+namespace {
+
+bool has_handle(std::FILE *stream)
+{
+    int fd = _fileno(stream);
+    return fd >= 0 && _get_osfhandle(fd) >= 0;
+}
+
+} // namespace
+
 void keep_standard_streams_open()
 {
+    std::FILE *streams[] = {stdin, stdout, stderr};
+    // A window program started from a console has no streams of its own:
+    // --help, --version and the errors go to the console it was typed in.
+    // (Streams its starter redirected are kept.)
+    if ((!has_handle(stdout) || !has_handle(stderr)) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!has_handle(stdout))
+            std::freopen("CONOUT$", "w", stdout);
+        if (!has_handle(stderr))
+            std::freopen("CONOUT$", "w", stderr);
+    }
     // A program started without a console or with a stream closed has no
     // handle behind it: NUL stands in, as /dev/null does elsewhere. And
     // binary mode throughout, or every line written would end in CR LF and
     // the trace would not be the same bytes as on any other system.
-    std::FILE *streams[] = {stdin, stdout, stderr};
     const char *modes[] = {"rb", "wb", "wb"};
     for (int i = 0; i < 3; ++i) {
-        int fd = _fileno(streams[i]);
-        if (fd < 0 || _get_osfhandle(fd) < 0)
+        if (!has_handle(streams[i]))
             std::freopen("NUL", modes[i], streams[i]);
-        fd = _fileno(streams[i]);
+        int fd = _fileno(streams[i]);
         if (fd >= 0)
             _setmode(fd, _O_BINARY);
     }

@@ -134,10 +134,10 @@ class CountingServer:
 
 
 def site_files(site):
-    """The site's files (not the gzipped copies beside them), relative."""
+    """The site's files (not the compressed copies beside them), relative."""
     return sorted(os.path.relpath(os.path.join(folder, name), site)
                   for folder, _, names in os.walk(site) for name in names
-                  if not name.endswith('.gz'))
+                  if not name.endswith(('.gz', '.br')))
 
 
 def read_png(data):
@@ -425,9 +425,10 @@ class PageTest(BrowserCase):
             with open(os.path.join(ARGS.site, name), 'rb') as f:
                 total += len(gzip.compress(f.read(), 9))
         self.assertLessEqual(total, 1024 * 1024, 'the site is over 1 MB gzipped')
-        # Gzipped to a browser that takes it (from the copy beside the file),
-        # plain to one that does not; the type is the file's either way.
-        for name, kind, gzipped in (('', 'text/html; charset=utf-8', True),   # the folder
+        # Brotli or gzip to a browser that takes it (from the copies beside
+        # the file, Brotli first), plain to one that takes neither; the type
+        # is the file's either way.
+        for name, kind, compressed in (('', 'text/html; charset=utf-8', True),   # the folder
                                     ('vexhold.wasm', 'application/wasm', True),
                                     ('vexhold.webmanifest', 'application/manifest+json', True),
                                     ('data/xm/%s' % sorted(os.listdir(
@@ -436,7 +437,8 @@ class PageTest(BrowserCase):
                                     ('icons/vexhold-192.png', 'image/png', False)):
             with open(os.path.join(ARGS.site, name or 'index.html'), 'rb') as f:
                 original = f.read()
-            for accept in ('gzip, deflate, br', 'identity', None):
+            for accept, expected in (('gzip, deflate, br', 'br'), ('gzip, deflate', 'gzip'),
+                                     ('identity', None), (None, None)):
                 with self.subTest(name=name, accept=accept):
                     request = urllib.request.Request(self.server.address + name)
                     if accept:
@@ -445,10 +447,12 @@ class PageTest(BrowserCase):
                         self.assertEqual(response.headers['Content-Type'], kind)
                         body = response.read()
                         encoding = response.headers['Content-Encoding']
-                    if gzipped and accept and 'gzip' in accept:
-                        self.assertEqual(encoding, 'gzip')
+                    if compressed and expected:
+                        self.assertEqual(encoding, expected)
                         self.assertLess(len(body), len(original))
-                        body = gzip.decompress(body)
+                        body = (gzip.decompress(body) if expected == 'gzip' else
+                                subprocess.run(['brotli', '-d', '-c'], input=body,
+                                               stdout=subprocess.PIPE, check=True).stdout)
                     else:
                         self.assertIsNone(encoding)
                     self.assertEqual(body, original)
@@ -541,9 +545,10 @@ class PageTest(BrowserCase):
         old_version = re.search(r"var version = '(\w+)'", worker).group(1)
         with open(os.path.join(site, 'vexhold-sw.js'), 'w') as f:
             f.write(worker.replace(old_version, 'new' + old_version))
-        # Their gzipped copies would be the old build's.
+        # Their compressed copies would be the old build's.
         for name in ('index.html', 'vexhold-sw.js'):
-            os.remove(os.path.join(site, name + '.gz'))
+            for suffix in ('.gz', '.br'):
+                os.remove(os.path.join(site, name + suffix))
         server = Server(host, self.scratch, port=server.port)
         try:
             self.open('game/', server=server)

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <allegro.h>
 
+#include "platform/desktop/desktop_system.h"
 #include "platform/desktop/sdl_platform.h"
 #include "platform/game_keys.h"
 #include "platform/gamepad.h"
@@ -237,11 +238,7 @@ void sdl_start_pads()
         return;
     // Beside SDL's own database and SDL_GAMECONTROLLERCONFIG: the player's
     // mappings, in the format of SDL's gamecontrollerdb.txt.
-    std::string path;
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-        path = std::string(config) + "/vexhold/gamecontrollerdb.txt";
-    else if (const char *home = std::getenv("HOME"); home && *home)
-        path = std::string(home) + "/.config/vexhold/gamecontrollerdb.txt";
+    std::string path = desktop_config_file("gamecontrollerdb.txt");
     if (!path.empty())
         SDL_GameControllerAddMappingsFromFile(path.c_str());
 }

@@ -4,15 +4,16 @@
 // sound card's driver; the web page's driver is the same shape.
 #include "platform/platform.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
-#include <pthread.h>
 
 #include "platform/mixer_driver.h"
 #include "platform/desktop/sdl_platform.h"
@@ -48,19 +49,17 @@ long long frames_given = 0;
 
 long long monotonic_ns()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void keep_pace(int frames)
 {
     long long due_ns = frames_given * 1000000000LL / mix_rate - max_lead_ns;
     long long ahead_ns = due_ns - (monotonic_ns() - device_started_ns);
-    if (ahead_ns > 0) {
-        timespec pause{time_t(ahead_ns / 1000000000LL), long(ahead_ns % 1000000000LL)};
-        nanosleep(&pause, nullptr);
-    }
+    if (ahead_ns > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ahead_ns));
     frames_given += frames;
 }
 
@@ -148,26 +147,19 @@ int sdl_buffer_size()
 // driver's mutexes, which the library without a system driver lacks.
 void *create_lock()
 {
-    auto *lock = new pthread_mutex_t;
-    pthread_mutexattr_t recursive;
-    pthread_mutexattr_init(&recursive);
-    pthread_mutexattr_settype(&recursive, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(lock, &recursive);
-    pthread_mutexattr_destroy(&recursive);
-    return lock;
+    return new std::recursive_mutex;
 }
 void destroy_lock(void *lock)
 {
-    pthread_mutex_destroy(static_cast<pthread_mutex_t *>(lock));
-    delete static_cast<pthread_mutex_t *>(lock);
+    delete static_cast<std::recursive_mutex *>(lock);
 }
 void take_lock(void *lock)
 {
-    pthread_mutex_lock(static_cast<pthread_mutex_t *>(lock));
+    static_cast<std::recursive_mutex *>(lock)->lock();
 }
 void give_lock(void *lock)
 {
-    pthread_mutex_unlock(static_cast<pthread_mutex_t *>(lock));
+    static_cast<std::recursive_mutex *>(lock)->unlock();
 }
 
 _DRIVER_INFO sdl_digi_drivers[] = {{sdl_digi_id, &sdl_digi_driver, TRUE}, {0, nullptr, 0}};

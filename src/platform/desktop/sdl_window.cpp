@@ -11,11 +11,9 @@
 #include <vector>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dirent.h>
-#include <dlfcn.h>
 #include <allegro.h>
 
+#include "platform/desktop/desktop_system.h"
 #include "platform/desktop/screen_fit.h"
 #include "platform/desktop/sdl_platform.h"
 #include "vexhold_icon.h"
@@ -68,73 +66,10 @@ void set_icon()
 long long next_size_check_ms = 0;
 int known_screen_w = 0, known_screen_h = 0;   // the X screen when last looked at
 
-// The X screen's size now, asked of the server: SDL keeps the size its
-// outputs had (a screen resized with its outputs off is not news to it).
-// Xlib is SDL's, reached through the loader. False elsewhere (Wayland: the
-// compositor resizes a full-screen window itself).
-bool x11_screen_size(int &w, int &h)
+// The screen's size now, where SDL's idea of it may be stale (X11).
+bool screen_size_now(int &w, int &h)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    using root_of = Window (*)(Display *);
-    using geometry_of = Status (*)(Display *, Drawable, Window *, int *, int *, unsigned *,
-                                   unsigned *, unsigned *, unsigned *);
-    static auto root = reinterpret_cast<root_of>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
-    static auto geometry = reinterpret_cast<geometry_of>(dlsym(RTLD_DEFAULT, "XGetGeometry"));
-    if (!root || !geometry)
-        return false;
-    Window parent;
-    int x, y;
-    unsigned width, height, border, depth;
-    if (!geometry(info.info.x11.display, root(info.info.x11.display), &parent, &x, &y, &width,
-                  &height, &border, &depth))
-        return false;
-    w = int(width);
-    h = int(height);
-    return true;
-}
-
-// Whether an OpenGL renderer draws on a GPU: Mesa's software rasterisers
-// (llvmpipe, softpipe) cost several times SDL's own software renderer for
-// this one textured rectangle a frame, and a busy X server more besides.
-bool on_a_gpu(SDL_Renderer *r)
-{
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED))
-        return false;
-    using get_string = const unsigned char *(*)(unsigned);
-    // EGL may not hand out core functions: then the library SDL loaded.
-    auto gl_string = reinterpret_cast<get_string>(SDL_GL_GetProcAddress("glGetString"));
-    for (const char *library : {"libOpenGL.so.0", "libGL.so.1", "libGLESv2.so.2"}) {
-        if (gl_string)
-            break;
-        if (void *loaded = dlopen(library, RTLD_LAZY | RTLD_NOLOAD))
-            gl_string = reinterpret_cast<get_string>(dlsym(loaded, "glGetString"));
-    }
-    const unsigned char *name = gl_string ? gl_string(0x1F01) : nullptr;   // GL_RENDERER
-    if (!name)
-        return true;   // not OpenGL, or it will not say: trust the driver
-    const char *text = reinterpret_cast<const char *>(name);
-    return !std::strstr(text, "llvmpipe") && !std::strstr(text, "softpipe") &&
-           !std::strstr(text, "swrast");
-}
-
-// Whether the machine has a GPU Mesa could draw on (a DRI render node).
-// Without one, OpenGL is only a software rasteriser, and merely asking it
-// for a renderer loads LLVM: most of a second of start-up and a hundred
-// megabytes, kept for as long as the game runs.
-bool gpu_device_present()
-{
-    DIR *dri = opendir("/dev/dri");
-    if (!dri)
-        return false;
-    bool found = false;
-    while (const dirent *entry = readdir(dri))
-        found = found || !std::strncmp(entry->d_name, "renderD", 7);
-    closedir(dri);
-    return found;
+    return desktop_screen_size(window, w, h);
 }
 
 // Real pixels per window unit: 1 on X11, the output's scale on a
@@ -163,7 +98,7 @@ void size_window()
             area.h = frame_h;
         }
         // SDL keeps the work area of the screen's first size.
-        if (x11_screen_size(screen_w, screen_h)) {
+        if (screen_size_now(screen_w, screen_h)) {
             area.w = std::min(area.w, screen_w);
             area.h = std::min(area.h, screen_h);
         }
@@ -174,7 +109,7 @@ void size_window()
     SDL_SetWindowSize(window, w, h);
     // Centred on the screen of now (SDL's idea of it may be older).
     int screen_w, screen_h;
-    if (x11_screen_size(screen_w, screen_h))
+    if (screen_size_now(screen_w, screen_h))
         SDL_SetWindowPosition(window, std::max(0, (screen_w - w) / 2), std::max(0, (screen_h - h) / 2));
     else
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -185,7 +120,7 @@ void size_window()
 void cover_display()
 {
     SDL_Rect bounds{0, 0, 0, 0};
-    if (!x11_screen_size(bounds.w, bounds.h) &&
+    if (!screen_size_now(bounds.w, bounds.h) &&
         SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0)
         return;
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
@@ -293,7 +228,7 @@ void follow_screen_size()
         return;
     next_size_check_ms = now + 250;
     int screen_w, screen_h;
-    if (!x11_screen_size(screen_w, screen_h) || (screen_w == known_screen_w && screen_h == known_screen_h))
+    if (!screen_size_now(screen_w, screen_h) || (screen_w == known_screen_w && screen_h == known_screen_h))
         return;
     known_screen_w = screen_w;
     known_screen_h = screen_h;
@@ -360,9 +295,9 @@ bool platform_set_mode()
     // straight to the X server (XShm), not through OpenGL. (On X11 only:
     // elsewhere a window's surface goes through OpenGL anyway.)
     bool x11 = !std::strcmp(SDL_GetCurrentVideoDriver(), "x11");
-    if (!x11 || gpu_device_present())
+    if (!x11 || desktop_gpu_device_present())
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer && x11 && !on_a_gpu(renderer)) {
+    if (renderer && x11 && !desktop_renderer_on_gpu(renderer)) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
     }
@@ -377,7 +312,7 @@ bool platform_set_mode()
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
         return false;
     }
-    x11_screen_size(known_screen_w, known_screen_h);
+    screen_size_now(known_screen_w, known_screen_h);
     set_window_mode(in_window);
     SDL_ShowWindow(window);
     prepare_fit();

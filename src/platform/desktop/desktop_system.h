@@ -1,0 +1,48 @@
+// What the desktop platform asks of the operating system around SDL: each
+// system has its own file (desktop_system_posix.cpp for Linux's X11 and
+// Wayland desktops, desktop_system_win32.cpp for Windows), chosen at link
+// time. SDL itself is the same everywhere.
+#pragma once
+
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+// Before SDL starts: the hints that choose and name its display driver.
+// False, with `why` set, when the machine has no display to show the game on.
+bool desktop_prepare_display(std::string &why);
+
+// Once SDL's display has started.
+void desktop_display_started();
+
+// --low-power: lets the system gather the game's wake-ups.
+void desktop_allow_late_wakeups();
+
+// The sleeper the main thread waits on between ticks. desktop_wake is safe
+// from a signal handler and from any thread.
+void desktop_sleeper_start();
+void desktop_sleep_until(long long steady_ns);   // a std::chrono::steady_clock time
+void desktop_wake();
+void desktop_sleeper_drain();   // forgets wake-ups nobody waited for
+
+// "vexhold: TEXT" as one line with its newline, for standard error where
+// no box can show TEXT (in sdl_system.cpp).
+std::string message_line(const char *text);
+
+// Allegro's allegro_message: a message box the player closes, or standard
+// error where none can be shown. A stop request closes the box.
+void desktop_show_message(const char *text);
+
+// Where the player's file `name` of the game's settings lives ("" if nowhere).
+std::string desktop_config_file(const char *name);
+
+// The screen's size now, where the system's display can say it when SDL's
+// idea of it may be stale (X11); false elsewhere.
+bool desktop_screen_size(SDL_Window *window, int &w, int &h);
+
+// Whether the machine has a GPU device for OpenGL on X11 to draw on, and
+// whether the renderer SDL gave draws on a GPU (not a software rasteriser
+// posing as one).
+bool desktop_gpu_device_present();
+bool desktop_renderer_on_gpu(SDL_Renderer *renderer);

@@ -1,0 +1,113 @@
+// The desktop platform's system side on Windows: SDL's own Windows driver,
+// aware of each monitor's DPI (real pixels on high-density screens), an
+// event to sleep on, the message box, the settings under %APPDATA%.
+#include "platform/desktop/desktop_system.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <SDL.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+namespace {
+
+HANDLE wake_event = nullptr;
+bool fine_timer = false;
+
+long long steady_now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Standard error, with no box: one line, as on the other systems.
+void write_to_stderr(const char *text)
+{
+    std::string line = message_line(text);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool desktop_prepare_display(std::string &)
+{
+    // The game's main is its own, not SDL's.
+    SDL_SetMainReady();
+    // Real pixels: each monitor's own scale, not a blurred copy Windows
+    // stretches.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // Alt+F4 is the game's to answer (it ends the game like Exit).
+    SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+    return true;   // Windows always has a desktop
+}
+
+void desktop_display_started() {}
+
+void desktop_allow_late_wakeups()
+{
+    // --low-power sleeps to the next tick: at Windows' default 15.6 ms
+    // timer the 60 Hz ticks would come in uneven bursts.
+    if (!fine_timer && timeBeginPeriod(1) == TIMERR_NOERROR) {
+        fine_timer = true;
+        std::atexit([] { timeEndPeriod(1); });
+    }
+}
+
+void desktop_sleeper_start()
+{
+    if (!wake_event)
+        wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+void desktop_sleep_until(long long steady_ns)
+{
+    long long wait_ns = steady_ns - steady_now_ns();
+    if (wait_ns <= 0)
+        return;
+    WaitForSingleObject(wake_event, DWORD((wait_ns + 999999) / 1000000));
+}
+
+void desktop_wake()
+{
+    SetEvent(wake_event);
+}
+
+void desktop_sleeper_drain()
+{
+    ResetEvent(wake_event);
+}
+
+// The box is modal on this thread; a console's Ctrl+C still ends the game
+// from the handler's thread once the box is closed.
+void desktop_show_message(const char *text)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "vexhold", text, nullptr) != 0)
+        write_to_stderr(text);
+}
+
+std::string desktop_config_file(const char *name)
+{
+    if (const char *appdata = std::getenv("APPDATA"); appdata && *appdata)
+        return std::string(appdata) + "\\vexhold\\" + name;
+    return "";
+}
+
+bool desktop_screen_size(SDL_Window *, int &, int &)
+{
+    return false;   // SDL follows the monitors' changes on Windows
+}
+
+bool desktop_gpu_device_present()
+{
+    return true;
+}
+
+bool desktop_renderer_on_gpu(SDL_Renderer *)
+{
+    return true;
+}
