@@ -13,6 +13,16 @@ native=$(cd "${1:?usage: game_test.sh NATIVE_BUILD WINDOWS_BUILD}" && pwd)
 windows=$(cd "${2:?usage: game_test.sh NATIVE_BUILD WINDOWS_BUILD}" && pwd)
 [ -x "$native/vexhold" ] || fail "no vexhold in $native"
 
+# Wine's desktop (its windows' display driver) belongs to the server of
+# the prefix and is set up by the first program the server runs: one the
+# headless tests started without a display would leave it with none. This
+# test runs alone and starts the server afresh, and ends it again before
+# its display goes.
+wine_server() { WINEPREFIX="$windows/wineprefix" wineserver "$@" 2>/dev/null || true; }
+wine_server -k
+wine_server -w
+trap 'status=$?; wine_server -k; wine_server -w; (exit $status); e2e_cleanup' EXIT
+
 (cd "$e2e_tmp" && unzip -q "$windows/vexhold-windows.zip") || fail "cannot unpack the zip"
 game=$e2e_tmp/vexhold-windows
 # Wine's sound goes through ALSA, into a file: SDL finds a device.
