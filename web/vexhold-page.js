@@ -409,9 +409,10 @@
   // canvas is on the GPU too, llvmpipe here: willReadFrequently keeps it in
   // memory (putImageData of a frame then takes 0.3 ms where it took 11).
   // Chromium's SwiftShader takes the pixels fast but a canvas in memory
-  // slowly.
+  // slowly. A low-latency (desynchronized) canvas took Chromium from 28 to
+  // 39 frames a second in play; the others go on as before.
   function flatPresenter(gl) {
-    var context = canvas.getContext('2d', { alpha: false,
+    var context = canvas.getContext('2d', { alpha: false, desynchronized: true,
                                             willReadFrequently: !!(gl && gl.hidden) });
     var frameAt = 0, pictureAt = 0, picture = null;
     var changed = null;   // frame rows not yet scaled: [first, last)
