@@ -4,6 +4,7 @@
 add_executable(vexhold src/game/main.cpp
   src/platform/web/web_display.cpp
   src/platform/web/web_input.cpp
+  src/platform/web/web_picture.cpp
   src/platform/web/web_sound.cpp
   src/platform/web/web_system.cpp)
 target_link_libraries(vexhold PRIVATE vexhold_core)
@@ -17,7 +18,8 @@ target_link_options(vexhold PRIVATE
   --js-library ${VEXHOLD_WEB_LIBRARY}
   -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait] -sASYNCIFY_IGNORE_INDIRECT=1
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
-  -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix,_web_page_code]
+  -sINVOKE_RUN=0
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix,_web_page_code,_web_picture_frame,_web_picture_resize,_web_picture_scale]
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8,UTF8ToString])
 set_property(TARGET vexhold APPEND PROPERTY LINK_DEPENDS ${VEXHOLD_WEB_LIBRARY})
 

@@ -3,6 +3,7 @@
 // from the mixer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -119,6 +120,59 @@ TEST(web_sound, each_pull_is_a_whole_block_of_the_playing_voice)
     stop_sample(tone);
     remove_sound();
     destroy_sample(tone);
+}
+
+// The 2D page's picture: frame pixels as RGBA words, little-endian.
+std::uint32_t *picture_frame()
+{
+    return reinterpret_cast<std::uint32_t *>(web_picture_frame());
+}
+
+TEST(web_picture, a_whole_scale_repeats_each_pixel_exactly)
+{
+    std::uint32_t *frame = picture_frame();
+    for (int i = 0; i < 800 * 600; ++i)
+        frame[i] = 0xff000000u | (i * 2654435761u >> 8);
+    const auto *picture = reinterpret_cast<const std::uint32_t *>(web_picture_resize(1600, 1200));
+    EXPECT_EQ(web_picture_scale(0, 600), 1200);
+    int wrong = 0;
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; ++x)
+            wrong += picture[y * 1600 + x] != frame[(y / 2) * 800 + x / 2];
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(web_picture, changed_rows_rewrite_only_the_picture_rows_showing_them)
+{
+    std::uint32_t *frame = picture_frame();
+    const std::uint32_t untouched = 0x12345678u;
+    for (int height : {900, 720, 600, 300}) {   // 1.5x, 1.2x, 1x, 0.5x
+        SCOPED_TRACE(height);
+        const int width = height * 4 / 3;
+        std::fill(frame, frame + 800 * 600, 0xff000000u);
+        auto *picture = reinterpret_cast<std::uint32_t *>(web_picture_resize(width, height));
+        web_picture_scale(0, 600);
+        std::fill(picture, picture + width * height, untouched);
+        std::fill(frame + 300 * 800, frame + 310 * 800, 0xffffffffu);
+        const int span = web_picture_scale(300, 10);
+        const int top = span >> 16, bottom = span & 0xffff;
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t pixel = picture[y * width + width / 2];
+            if (y < top || y >= bottom) {
+                EXPECT_EQ(pixel, untouched) << "row " << y << " rewritten";
+            } else {
+                EXPECT_NE(pixel & 0xffu, 0u) << "row " << y << " shows none of the change";
+            }
+        }
+        // Every picture row whose nearest frame row changed is among them.
+        for (int y = 0; y < height; ++y) {
+            const int nearest = (2 * y + 1) * 600 / (2 * height);
+            if (nearest >= 300 && nearest < 310) {
+                EXPECT_TRUE(y >= top && y < bottom) << "row " << y << " left out";
+            }
+        }
+    }
+    EXPECT_EQ(web_picture_scale(600, 10), 0) << "rows past the frame rewrite nothing";
 }
 
 } // namespace

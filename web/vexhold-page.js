@@ -15,7 +15,7 @@
   var stats = window.vexholdStats = {
     animationFrames: 0, frames: 0, frameUpdates: 0, ticks: 0, maxTicks: 0, firstFrameAt: null,
     scene: null, scenes: [], track: null, audioState: 'none', audioPath: null, audioFed: 0,
-    audioGaps: 0, ended: false, presenter: null,
+    audioGaps: 0, ended: false, presenter: null, webglRenderer: null,
   };
 
   function show(id) {
@@ -331,26 +331,131 @@
       : response.arrayBuffer().then(WebAssembly.compile);
   });
 
-  // The picture. The game's frame (800x600) is kept here and in a texture;
-  // the canvas has the device's pixels (devicePixelRatio), and each is
-  // drawn sharp-bilinear: the frame scaled nearest-neighbour to the whole
-  // multiple at or above the size, then one linear step down to it, so a
-  // pixel is one colour but for at most one blended pixel at each edge, and
-  // no row or column is dropped or doubled at any size. Below 1x each pixel
-  // is the average over what it covers, which keeps the font readable.
-  // Without WebGL the canvas holds the frame and the browser scales it.
+  // The picture. The game's frame (800x600) is kept here; the canvas has the
+  // device's pixels (devicePixelRatio), and each is drawn sharp-bilinear:
+  // the frame scaled nearest-neighbour to the whole multiple at or above
+  // the size, then one linear step down to it, so a pixel is one colour but
+  // for at most one blended pixel at each edge, and no row or column is
+  // dropped or doubled at any size. Below 1x each pixel is the average over
+  // what it covers, which keeps the font readable. A GPU does it in WebGL
+  // from a texture; where WebGL is missing or drawn on the CPU, the game's
+  // code scales the frame (web_picture.cpp) into a 2D canvas. ?presenter=
+  // webgl or 2d chooses (the tests prove both).
   var frameW = 800, frameH = 600;
   var image = new ImageData(frameW, frameH);
-  var presenter = webglPresenter() || flatPresenter();
+  var presenter = choosePresenter();
   stats.presenter = presenter.name;
 
-  function flatPresenter() {
-    var context = canvas.getContext('2d', { alpha: false });
-    canvas.classList.add('flat');
+  function choosePresenter() {
+    var asked = /[?&]presenter=(webgl|2d)(&|$)/.exec(location.search);
+    var gl = webglRenderer();
+    if (asked ? asked[1] === 'webgl' : gl && !gl.software && !gl.hidden)
+      return webglPresenter() || flatPresenter(gl);
+    return flatPresenter(gl);
+  }
+
+  // What draws WebGL here: null without it; software where the renderer
+  // names a CPU rasteriser (Chromium's SwiftShader, Mesa's llvmpipe);
+  // hidden where it is called "Apple GPU" off Apple's systems: WebKitGTK
+  // and WPE name every renderer so, and without a GPU draw with llvmpipe,
+  // whose frame takes 6 ms and more to upload.
+  function webglRenderer() {
+    var gl = document.createElement('canvas').getContext('webgl');
+    if (!gl) return null;
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
+    stats.webglRenderer = name;
+    return { software: /swiftshader|llvmpipe|softpipe|lavapipe|software|basic render/i.test(name),
+             hidden: name === 'Apple GPU' && !/Mac|iPhone|iPad|iPod/.test(navigator.platform) };
+  }
+
+  // The canvas's pixels follow its box at the device's density; `resize`
+  // is told the new size.
+  function followBox(resize) {
+    function resizeToBox() {
+      var box = canvas.getBoundingClientRect();
+      resize(box.width * devicePixelRatio, box.height * devicePixelRatio);
+    }
+    var observer = new ResizeObserver(function (entries) {
+      var entry = entries[entries.length - 1];
+      var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      if (box) resize(box.inlineSize, box.blockSize);
+      else resizeToBox();
+    });
+    try {
+      // Told of a new density too (zoom, another screen), in exact pixels.
+      observer.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) {
+      observer.observe(canvas);
+      (function watchDensity() {
+        matchMedia('(resolution: ' + devicePixelRatio + 'dppx)').addEventListener(
+          'change', function () { resizeToBox(); watchDensity(); }, { once: true });
+      })();
+    }
+  }
+
+  function setCanvasSize(width, height) {
+    width = Math.max(1, Math.round(width));
+    height = Math.max(1, Math.round(height));
+    if (canvas.width === width && canvas.height === height) return false;
+    canvas.width = width;
+    canvas.height = height;
+    return true;
+  }
+
+  // The frame scaled by the game's code into a 2D canvas. WebKit's 2D
+  // canvas is on the GPU too, llvmpipe here: willReadFrequently keeps it in
+  // memory (putImageData of a frame then takes 0.3 ms where it took 11).
+  // Chromium's SwiftShader takes the pixels fast but a canvas in memory
+  // slowly. A low-latency (desynchronized) canvas took Chromium from 28 to
+  // 39 frames a second in play; the others go on as before.
+  function flatPresenter(gl) {
+    var context = canvas.getContext('2d', { alpha: false, desynchronized: true,
+                                            willReadFrequently: !!(gl && gl.hidden) });
+    var frameAt = 0, pictureAt = 0, picture = null;
+    var changed = null;   // frame rows not yet scaled: [first, last)
+    function change(first, last) {
+      changed = changed ? [Math.min(changed[0], first), Math.max(changed[1], last)]
+        : [first, last];
+    }
+    function draw() {
+      // The game's code is not there before it runs.
+      if (!changed || !Module.calledRun) return;
+      var heap = Module.HEAPU8;
+      if (!pictureAt) {
+        frameAt = Module._web_picture_frame();
+        pictureAt = Module._web_picture_resize(canvas.width, canvas.height);
+        heap = Module.HEAPU8;   // grown, maybe, and the old one let go
+        heap.set(image.data, frameAt);
+        changed = [0, frameH];
+      } else {
+        heap.set(image.data.subarray(changed[0] * frameW * 4, changed[1] * frameW * 4),
+                 frameAt + changed[0] * frameW * 4);
+      }
+      var span = Module._web_picture_scale(changed[0], changed[1] - changed[0]);
+      changed = null;
+      if (!span) return;
+      if (!picture || picture.data.buffer !== Module.HEAPU8.buffer) {
+        picture = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, pictureAt,
+                                                      canvas.width * canvas.height * 4),
+                                canvas.width, canvas.height);
+      }
+      var top = span >> 16, bottom = span & 0xffff;
+      context.putImageData(picture, 0, 0, 0, top, canvas.width, bottom - top);
+    }
+    followBox(function (width, height) {
+      if (!setCanvasSize(width, height)) return;
+      pictureAt = 0;   // made anew at the next draw, the whole frame
+      picture = null;
+      change(0, frameH);
+      draw();
+    });
     return {
       name: '2d',
-      upload: function (first, rows) { context.putImageData(image, 0, 0, 0, first, frameW, rows); },
-      draw: function () {},
+      upload: function (first, rows) { change(first, first + rows); },
+      draw: draw,
     };
   }
 
@@ -431,35 +536,9 @@
       gl.uniform2f(targetAt, canvas.width, canvas.height);
       gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     }
-    // The canvas's pixels follow its box at the device's density.
-    function resize(width, height) {
-      width = Math.max(1, Math.round(width));
-      height = Math.max(1, Math.round(height));
-      if (canvas.width === width && canvas.height === height) return;
-      canvas.width = width;
-      canvas.height = height;
-      draw();
-    }
-    function resizeToBox() {
-      var box = canvas.getBoundingClientRect();
-      resize(box.width * devicePixelRatio, box.height * devicePixelRatio);
-    }
-    var observer = new ResizeObserver(function (entries) {
-      var entry = entries[entries.length - 1];
-      var box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      if (box) resize(box.inlineSize, box.blockSize);
-      else resizeToBox();
+    followBox(function (width, height) {
+      if (setCanvasSize(width, height)) draw();
     });
-    try {
-      // Told of a new density too (zoom, another screen), in exact pixels.
-      observer.observe(canvas, { box: 'device-pixel-content-box' });
-    } catch (e) {
-      observer.observe(canvas);
-      (function watchDensity() {
-        matchMedia('(resolution: ' + devicePixelRatio + 'dppx)').addEventListener(
-          'change', function () { resizeToBox(); watchDensity(); }, { once: true });
-      })();
-    }
     return {
       name: 'webgl',
       upload: function (first, rows) {

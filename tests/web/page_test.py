@@ -608,7 +608,9 @@ class PageTest(BrowserCase):
 
 
 class SharpPicture:
-    """The picture's scaling, at the device's pixels."""
+    """The picture's scaling, at the device's pixels, by the presenter
+    named (the page's ?presenter=): WebGL's shader or the game's code into
+    a 2D canvas."""
     PROFILES = '''
         // The canvas's light, row by row (or column by column), for test
         // frames of every period-th game row (column) lit: one profile a
@@ -650,8 +652,8 @@ class SharpPicture:
         # (nearest neighbour at 0.99x drops rows, at 1.09x doubles some), a
         # lit row is solid with at most one blended pixel at each edge, and
         # a whole scale is exact.
-        self.open()
-        self.assertEqual(self.stats('stats.presenter'), 'webgl')
+        self.open('?presenter=' + self.presenter)
+        self.assertEqual(self.stats('stats.presenter'), self.presenter)
         period = 6
         # picture width in CSS pixels, device pixel ratio
         ratio = self.density
@@ -695,14 +697,24 @@ class SharpPicture:
 
 
 class PictureTest(SharpPicture, BrowserCase):
+    presenter = 'webgl'
     # 0.5x to 1.5x, the uneven scales of common windows among them
     widths = (400, 504, 720, 792, 800, 872, 1200)
 
 
 class DensePictureTest(SharpPicture, BrowserCase):
     """On a screen of twice the density: 1x to 3x."""
+    presenter = 'webgl'
     density = 2
     widths = (400, 504, 872, 1200)
+
+
+class CanvasPictureTest(PictureTest):
+    presenter = '2d'
+
+
+class DenseCanvasPictureTest(DensePictureTest):
+    presenter = '2d'
 
 
 class TouchTest(BrowserCase):

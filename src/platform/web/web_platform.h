@@ -1,6 +1,8 @@
 // What the web platform's files share among themselves.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 
 // 60 Hz ticks the page's clock has counted and the loop has not run.
@@ -15,3 +17,14 @@ void web_next_frame();
 
 // The game's own digital sound driver, which the page pulls into Web Audio.
 int web_install_sound();
+
+// The picture for a page that draws with a 2D canvas (web_picture.cpp),
+// called by the page: the 800x600 RGBA frame it fills in; the picture made
+// `width` x `height` (its RGBA pixels returned); and rows `first` to
+// `first + count - 1` of the frame scaled into it, which returns the
+// picture's rows rewritten as top * 65536 + bottom (0: none).
+extern "C" {
+std::uint8_t *web_picture_frame();
+std::uint8_t *web_picture_resize(int width, int height);
+int web_picture_scale(int first, int count);
+}
