@@ -1,7 +1,7 @@
 // Start-up: everything the game needs, made once, in a fixed order.
 #include "game/init_game.h"
 
-#include <cstdlib>
+#include <cstring>
 
 #include <allegro.h>
 
@@ -14,7 +14,8 @@
 void init_game()
 {
     if (!platform_start_library()) {
-        if (!getenv("DISPLAY"))
+        // The desktop found no display to open at all (neither X11 nor Wayland).
+        if (!std::strcmp(allegro_error, "no display"))
             startup_failed("cannot start Allegro: no DISPLAY, the game needs a graphical display");
         startup_failed("cannot start Allegro: %s", allegro_error[0] ? allegro_error : "unknown error");
     }
