@@ -1,8 +1,6 @@
 // Start-up: everything the game needs, made once, in a fixed order.
 #include "game/init_game.h"
 
-#include <cstring>
-
 #include <allegro.h>
 
 #include "level/level_build.h"
@@ -13,12 +11,8 @@
 
 void init_game()
 {
-    if (!platform_start_library()) {
-        // The desktop found no display to open at all (neither X11 nor Wayland).
-        if (!std::strcmp(allegro_error, "no display"))
-            startup_failed("cannot start Allegro: no DISPLAY, the game needs a graphical display");
+    if (!platform_start_library())
         startup_failed("cannot start Allegro: %s", allegro_error[0] ? allegro_error : "unknown error");
-    }
     init_music();
     set_color_depth(32);
     if (const char *problem = platform_install_input_and_timer())

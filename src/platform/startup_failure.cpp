@@ -7,12 +7,16 @@
 
 void startup_failed(const char *format, ...)
 {
-    std::va_list args;
+    // The whole line, however long the names in it are.
+    std::va_list args, again;
     va_start(args, format);
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(length > 0 ? std::size_t(length) : 0, '\0');
+    std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
     va_end(args);
-    std::fprintf(stderr, "vexhold: %s\n", text);
+    std::fprintf(stderr, "vexhold: %s\n", text.c_str());
     std::fflush(stderr);
     show_startup_failure(text);
     // The exit handlers registered so far leave the graphics mode and sound.

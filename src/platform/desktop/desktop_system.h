@@ -22,9 +22,13 @@ void desktop_allow_late_wakeups();
 // The sleeper the main thread waits on between ticks. desktop_wake is safe
 // from a signal handler and from any thread.
 void desktop_sleeper_start();
-void desktop_sleep_until(long long steady_ns);   // a std::chrono::steady_clock time
+void desktop_sleep_until(long long steady_ns);   // a desktop_steady_ns() time
 void desktop_wake();
 void desktop_sleeper_drain();   // forgets wake-ups nobody waited for
+
+// The steady clock in nanoseconds: the ticks' clock, which the sleeper's
+// deadlines are read on (in sdl_system.cpp).
+long long desktop_steady_ns();
 
 // "vexhold: TEXT" as one line with its newline, for standard error where
 // no box can show TEXT (in sdl_system.cpp).

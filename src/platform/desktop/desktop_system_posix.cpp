@@ -69,17 +69,6 @@ void write_to_stderr(const std::string &text)
         return;
 }
 
-timespec monotonic_time(long long ns)
-{
-    return timespec{time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
-}
-
-long long monotonic_now_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -102,7 +91,7 @@ bool desktop_prepare_display(std::string &why)
     if (const char *x11 = std::getenv("DISPLAY"); x11 && *x11)
         drivers += "x11,";
     if (drivers.empty() && !std::getenv("SDL_VIDEODRIVER")) {
-        why = "no display";
+        why = "no DISPLAY, the game needs a graphical display";
         return false;
     }
     // The game reads keys, never text: on X11 it has no use for the locale's
@@ -137,7 +126,7 @@ void desktop_sleeper_start()
 void desktop_sleep_until(long long steady_ns)
 {
     // libstdc++'s steady_clock is CLOCK_MONOTONIC.
-    timespec until = monotonic_time(steady_ns);
+    timespec until{time_t(steady_ns / 1000000000LL), long(steady_ns % 1000000000LL)};
     sem_clockwait(&wake_signal, CLOCK_MONOTONIC, &until);
 }
 
@@ -187,7 +176,7 @@ void desktop_show_message(const char *text)
             status = 0;
             break;
         }
-        desktop_sleep_until(monotonic_now_ns() + 50 * 1000000LL);
+        desktop_sleep_until(desktop_steady_ns() + 50 * 1000000LL);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         write_to_stderr(message);

@@ -3,7 +3,6 @@
 // event to sleep on, the message box, the settings under %APPDATA%.
 #include "platform/desktop/desktop_system.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,13 +15,6 @@ namespace {
 
 HANDLE wake_event = nullptr;
 bool fine_timer = false;
-
-long long steady_now_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Standard error, with no box: one line, as on the other systems.
 void write_to_stderr(const char *text)
@@ -66,7 +58,7 @@ void desktop_sleeper_start()
 
 void desktop_sleep_until(long long steady_ns)
 {
-    long long wait_ns = steady_ns - steady_now_ns();
+    long long wait_ns = steady_ns - desktop_steady_ns();
     if (wait_ns <= 0)
         return;
     WaitForSingleObject(wake_event, DWORD((wait_ns + 999999) / 1000000));

@@ -15,6 +15,7 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
 
+#include "platform/desktop/desktop_system.h"
 #include "platform/mixer_driver.h"
 #include "platform/desktop/sdl_platform.h"
 
@@ -47,17 +48,10 @@ const long long max_lead_ns = 100 * 1000000LL;
 long long device_started_ns = 0;
 long long frames_given = 0;
 
-long long monotonic_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void keep_pace(int frames)
 {
     long long due_ns = frames_given * 1000000000LL / mix_rate - max_lead_ns;
-    long long ahead_ns = due_ns - (monotonic_ns() - device_started_ns);
+    long long ahead_ns = due_ns - (desktop_steady_ns() - device_started_ns);
     if (ahead_ns > 0)
         std::this_thread::sleep_for(std::chrono::nanoseconds(ahead_ns));
     frames_given += frames;
@@ -121,7 +115,7 @@ int sdl_init(int input, int voices)
         device = 0;
         return -1;
     }
-    device_started_ns = monotonic_ns();
+    device_started_ns = desktop_steady_ns();
     frames_given = 0;
     SDL_PauseAudioDevice(device, 0);
     return 0;

@@ -39,16 +39,9 @@ long long tick_start_ns = 0;
 bool ticking = false;
 long long ticks_taken = 0;
 
-long long steady_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 long long ticks_due()
 {
-    return ticking ? (steady_ns() - tick_start_ns) / tick_ns : 0;
+    return ticking ? (desktop_steady_ns() - tick_start_ns) / tick_ns : 0;
 }
 
 int ticks_pending()
@@ -71,6 +64,13 @@ void quit_sdl()
 }
 
 } // namespace
+
+long long desktop_steady_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string message_line(const char *text)
 {
@@ -147,7 +147,7 @@ bool platform_start_library()
 const char *platform_install_input_and_timer()
 {
     sdl_start_pads();
-    tick_start_ns = steady_ns();
+    tick_start_ns = desktop_steady_ns();
     ticks_taken = 0;
     ticking = true;
     return nullptr;
