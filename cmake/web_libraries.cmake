@@ -26,9 +26,9 @@ set_target_properties(ZLIB::ZLIB PROPERTIES IMPORTED_LOCATION ${VEXHOLD_WEB_PREF
 # status, and compile their wasm at once: emscripten 3.1.6 would otherwise
 # fetch() it, which a newer node refuses for a file path.
 add_library(web_node_program INTERFACE)
-add_library(wasm_memcpy STATIC ${PROJECT_SOURCE_DIR}/src/platform/web/wasm_memcpy.c)
-target_compile_options(wasm_memcpy PRIVATE -mbulk-memory)
-target_link_libraries(web_node_program INTERFACE wasm_memcpy)
+add_library(wasm_bulk_memory STATIC ${PROJECT_SOURCE_DIR}/src/platform/web/wasm_bulk_memory.c)
+target_compile_options(wasm_bulk_memory PRIVATE -mbulk-memory)
+target_link_libraries(web_node_program INTERFACE wasm_bulk_memory)
 target_link_options(web_node_program INTERFACE
   -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sWASM_ASYNC_COMPILATION=0
   -sENVIRONMENT=node)

@@ -7,7 +7,7 @@ add_executable(vexhold src/game/main.cpp
   src/platform/web/web_picture.cpp
   src/platform/web/web_sound.cpp
   src/platform/web/web_system.cpp)
-target_link_libraries(vexhold PRIVATE vexhold_core)
+target_link_libraries(vexhold PRIVATE vexhold_core wasm_bulk_memory)
 add_dependencies(vexhold art_assets music_assets)
 set(VEXHOLD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 # ASYNCIFY lets the scene loop block as it does on the desktop: the only
@@ -16,7 +16,7 @@ set(VEXHOLD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
 # calls are left uninstrumented (see HACKING.md).
 target_link_options(vexhold PRIVATE
   --js-library ${VEXHOLD_WEB_LIBRARY}
-  -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait] -sASYNCIFY_IGNORE_INDIRECT=1
+  -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait,web_give_way] -sASYNCIFY_IGNORE_INDIRECT=1
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sINVOKE_RUN=0
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_web_audio_mix,_web_page_code,_web_picture_frame,_web_picture_resize,_web_picture_scale]

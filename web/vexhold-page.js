@@ -15,7 +15,7 @@
   var stats = window.vexholdStats = {
     animationFrames: 0, frames: 0, frameUpdates: 0, ticks: 0, maxTicks: 0, firstFrameAt: null,
     scene: null, scenes: [], track: null, audioState: 'none', audioPath: null, audioFed: 0,
-    audioGaps: 0, ended: false, presenter: null, webglRenderer: null,
+    audioGaps: 0, ended: false, presenter: null, webglRenderer: null, webglAskedOf: null,
   };
 
   function show(id) {
@@ -324,12 +324,15 @@
   // beside the game's files, not after vexhold.js has come and asked. A
   // host that sends it as another type than application/wasm gets it
   // compiled from its bytes instead.
-  var code = fetch('vexhold.wasm').then(function (response) {
-    if (!response.ok) throw new Error('vexhold.wasm: ' + response.status + ' ' + response.statusText);
-    return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response.clone())
-      .catch(function () { return response.arrayBuffer().then(WebAssembly.compile); })
-      : response.arrayBuffer().then(WebAssembly.compile);
-  });
+  var code = null;
+  function fetchCode() {
+    code = fetch('vexhold.wasm').then(function (response) {
+      if (!response.ok) throw new Error('vexhold.wasm: ' + response.status + ' ' + response.statusText);
+      return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response.clone())
+        .catch(function () { return response.arrayBuffer().then(WebAssembly.compile); })
+        : response.arrayBuffer().then(WebAssembly.compile);
+    });
+  }
 
   // The picture. The game's frame (800x600) is kept here; the canvas has the
   // device's pixels (devicePixelRatio), and each is drawn sharp-bilinear:
@@ -343,32 +346,74 @@
   // webgl or 2d chooses (the tests prove both).
   var frameW = 800, frameH = 600;
   var image = new ImageData(frameW, frameH);
-  var presenter = choosePresenter();
-  stats.presenter = presenter.name;
+  var presenter = null;
 
-  function choosePresenter() {
+  function choosePresenter(gl) {
     var asked = /[?&]presenter=(webgl|2d)(&|$)/.exec(location.search);
-    var gl = webglRenderer();
     if (asked ? asked[1] === 'webgl' : gl && !gl.software && !gl.hidden)
       return webglPresenter() || flatPresenter(gl);
     return flatPresenter(gl);
   }
 
-  // What draws WebGL here: null without it; software where the renderer
+  // What draws WebGL here (null without it): software where the renderer
   // names a CPU rasteriser (Chromium's SwiftShader, Mesa's llvmpipe);
   // hidden where it is called "Apple GPU" off Apple's systems: WebKitGTK
   // and WPE name every renderer so, and without a GPU draw with llvmpipe,
   // whose frame takes 6 ms and more to upload.
-  function webglRenderer() {
-    var gl = document.createElement('canvas').getContext('webgl');
+  function renderer(name) {
+    stats.webglRenderer = name;
+    return { software: /swiftshader|llvmpipe|softpipe|lavapipe|software|basic render/i.test(name),
+             hidden: name === 'Apple GPU' && !/Mac|iPhone|iPad|iPod/.test(navigator.platform) };
+  }
+
+  // The renderer's name, from a WebGL context made and let go at once; a
+  // context alone costs the thread that makes it a tenth of a second and
+  // more where WebGL is drawn on the CPU. Run as a worker's whole script.
+  function rendererName() {
+    var gl = null;
+    try {
+      gl = (typeof document === 'object' ? document.createElement('canvas')
+        : new OffscreenCanvas(1, 1)).getContext('webgl');
+    } catch (e) {}
     if (!gl) return null;
     var info = gl.getExtension('WEBGL_debug_renderer_info');
     var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
     var lose = gl.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
-    stats.webglRenderer = name;
-    return { software: /swiftshader|llvmpipe|softpipe|lavapipe|software|basic render/i.test(name),
-             hidden: name === 'Apple GPU' && !/Mac|iPhone|iPad|iPod/.test(navigator.platform) };
+    return name;
+  }
+
+  // Asked of a worker, so the page goes on meanwhile; where a worker has no
+  // WebGL (no OffscreenCanvas, or none that draws WebGL there) or does not
+  // answer, asked here.
+  function askRenderer() {
+    return new Promise(function (answer) {
+      var worker = null, timer = 0;
+      function here() {
+        if (worker) worker.terminate();
+        clearTimeout(timer);
+        worker = null;
+        stats.webglAskedOf = 'page';
+        var name = rendererName();
+        answer(name === null ? null : renderer(name));
+      }
+      try {
+        worker = new Worker(URL.createObjectURL(new Blob(
+          ['postMessage((' + rendererName + ')())'], { type: 'text/javascript' })));
+      } catch (e) {
+        here();
+        return;
+      }
+      worker.onmessage = function (e) {
+        if (e.data === null) return here();
+        worker.terminate();
+        clearTimeout(timer);
+        stats.webglAskedOf = 'worker';
+        answer(renderer(e.data));
+      };
+      worker.onerror = here;
+      timer = setTimeout(here, 5000);
+    });
   }
 
   // The canvas's pixels follow its box at the device's density; `resize`
@@ -416,6 +461,7 @@
                                             willReadFrequently: !!(gl && gl.hidden) });
     var frameAt = 0, pictureAt = 0, picture = null;
     var changed = null;   // frame rows not yet scaled: [first, last)
+    var soon = 0;
     function change(first, last) {
       changed = changed ? [Math.min(changed[0], first), Math.max(changed[1], last)]
         : [first, last];
@@ -455,7 +501,12 @@
     return {
       name: '2d',
       upload: function (first, rows) { change(first, first + rows); },
-      draw: draw,
+      // A picture made anew (the first frame) is scaled and put whole: in
+      // a task of its own, after the game's, not in one long one with it.
+      draw: function () {
+        if (pictureAt) draw();
+        else if (!soon) soon = setTimeout(function () { soon = 0; draw(); }, 0);
+      },
     };
   }
 
@@ -576,7 +627,11 @@
       errors.push(line);
       console.warn(line);
     },
-    preRun: [loadFiles],
+    // The game starts once its files are in and the picture has a presenter.
+    preRun: [loadFiles, function () {
+      Module.addRunDependency('presenter');
+      presenterChosen.then(function () { Module.removeRunDependency('presenter'); });
+    }],
     onRuntimeInitialized: function () {
       nameControls();
       show(null);
@@ -592,6 +647,8 @@
     page: {
       events: events,
       readPad: readPad,
+      // The rest of start-up in a task of its own.
+      giveWay: function (wakeUp) { setTimeout(wakeUp, 0); },
       nextFrame: function (wakeUp) {
         requestAnimationFrame(function (timestamp) {
           stats.animationFrames += 1;
@@ -642,10 +699,22 @@
       Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(arg);
     });
     Module.HEAP32[(argv >> 2) + args.length] = 0;
-    Promise.resolve(Module.ccall('main', 'number', ['number', 'number'], [args.length, argv],
-                                 { async: true })).then(gameEnded, function (e) {
-      if (!ended && !(e && e.name === 'ExitStatus')) fail('The game stopped: ' + e);
-    });
+    // exit() (a failed start-up) while main runs throws its status, here or
+    // in the promise when main had already given way once; the runtime is
+    // kept alive meanwhile, so onExit is not called for it.
+    function stopped(e) {
+      if (e && e.name === 'ExitStatus') gameEnded(e.status);
+      else if (!ended) fail('The game stopped: ' + e);
+    }
+    var returned;
+    try {
+      returned = Module.ccall('main', 'number', ['number', 'number'], [args.length, argv],
+                              { async: true });
+    } catch (e) {
+      stopped(e);
+      return;
+    }
+    Promise.resolve(returned).then(gameEnded, stopped);
   }
 
   // The game's pictures and modules, named in data/files.txt, fetched into
@@ -695,4 +764,38 @@
   window.addEventListener('error', function (e) {
     if (!stats.ended) fail('The game stopped: ' + e.message);
   });
+
+  // The page is painted before the game starts to load: its first paint
+  // then waits for none of the game's downloads, compiling or start-up,
+  // and the presenter's WebGL question (which also keeps the GPU busy) is
+  // asked once the page is on the screen. A browser without paint timing
+  // goes on after its first animation frame; a tab opened in the back,
+  // which paints nothing until it is shown, after three seconds.
+  var presenterChosen = null;
+  function startGame() {
+    if (presenterChosen) return;
+    fetchCode();
+    presenterChosen = askRenderer().then(function (gl) {
+      presenter = choosePresenter(gl);
+      stats.presenter = presenter.name;
+    });
+    presenterChosen.catch(function (e) {
+      fail('The game\'s picture could not be set up (' + e.message + ').');
+    });
+    var script = document.createElement('script');
+    script.src = 'vexhold.js';
+    script.onerror = function () { fail('The game\'s code could not be loaded (vexhold.js).'); };
+    document.body.appendChild(script);
+  }
+  if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes &&
+      PerformanceObserver.supportedEntryTypes.indexOf('paint') >= 0) {
+    new PerformanceObserver(function (list, observer) {
+      if (!list.getEntriesByName('first-contentful-paint').length) return;
+      observer.disconnect();
+      setTimeout(startGame, 0);
+    }).observe({ type: 'paint', buffered: true });
+  } else {
+    requestAnimationFrame(function () { setTimeout(startGame, 0); });
+  }
+  setTimeout(startGame, 3000);
 })();

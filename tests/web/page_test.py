@@ -338,6 +338,18 @@ class PageTest(BrowserCase):
                       'the audio context to run and take samples')
         self.assertEqual(self.stats('stats.track'), 2, 'the menu plays the track the native log names')
 
+    def test_the_page_is_painted_before_the_game_loads(self):
+        # The first paint waits for none of the game's downloads, and making a
+        # WebGL context (100 ms and more with SwiftShader) holds no page task.
+        self.open()
+        painted, fetched = self.driver.execute_script(
+            'return [performance.getEntriesByName("first-contentful-paint")[0].startTime,'
+            ' performance.getEntriesByName(new URL("vexhold.wasm", location).href)[0].startTime]')
+        self.assertLess(painted, fetched, 'vexhold.wasm was asked for before the first paint')
+        self.assertEqual(self.stats('stats.webglAskedOf'), 'worker')
+        self.assertRegex(self.stats('stats.webglRenderer'), '(?i)swiftshader')
+        self.assertEqual(self.stats('stats.presenter'), '2d', 'WebGL on the CPU takes the 2D presenter')
+
     def test_walk_and_jump_as_the_native_replay_of_the_same_input(self):
         self.open('?record')
         self.to_menu()

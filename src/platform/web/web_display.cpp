@@ -30,6 +30,7 @@ bool platform_set_mode()
     screen = create_bitmap(frame_w, frame_h);
     rgba.assign(frame_w * frame_h * 4, 0);
     shown.clear();
+    web_give_way();   // the pictures are read next
     return screen != nullptr;
 }
 

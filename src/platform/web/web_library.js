@@ -11,6 +11,14 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Gives the page a turn: what start-up does next runs in a task of its
+  // own, so its heavy steps hold the page in several short tasks, not one.
+  web_give_way: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.giveWay(wakeUp);
+    });
+  },
+
   web_show_frame: function (rgba, updates, first, rows) {
     Module.page.showFrame(HEAPU8.subarray(rgba, rgba + 800 * 600 * 4), updates, first, rows);
   },

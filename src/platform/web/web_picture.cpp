@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -90,8 +91,9 @@ std::uint32_t mix_taps(const std::uint32_t *pixels, std::size_t stride, const in
 
 std::vector<std::uint32_t> frame(frame_w * frame_h);
 // `wide`: each frame row scaled across, kept so a few changed rows cost
-// only their own.
-std::vector<std::uint32_t> wide, picture;
+// only their own. Neither is filled when made: the page scales the whole
+// frame into a new picture, which writes every pixel of both.
+std::unique_ptr<std::uint32_t[]> wide, picture;
 Axis columns, rows;
 int picture_w = 0, picture_h = 0;
 
@@ -110,9 +112,9 @@ std::uint8_t *web_picture_resize(int width, int height)
     picture_h = std::max(height, 1);
     columns = make_axis(frame_w, picture_w);
     rows = make_axis(frame_h, picture_h);
-    wide.assign(static_cast<std::size_t>(frame_h) * picture_w, 0);
-    picture.assign(static_cast<std::size_t>(picture_w) * picture_h, 0xff000000u);
-    return reinterpret_cast<std::uint8_t *>(picture.data());
+    wide.reset(new std::uint32_t[static_cast<std::size_t>(frame_h) * picture_w]);
+    picture.reset(new std::uint32_t[static_cast<std::size_t>(picture_w) * picture_h]);
+    return reinterpret_cast<std::uint8_t *>(picture.get());
 }
 
 int web_picture_scale(int first, int count)
@@ -121,7 +123,7 @@ int web_picture_scale(int first, int count)
     const std::size_t w = picture_w;
     for (int y = std::max(first, 0); y < last; ++y) {
         const std::uint32_t *in = frame.data() + y * frame_w;
-        std::uint32_t *out = wide.data() + y * w;
+        std::uint32_t *out = wide.get() + y * w;
         if (columns.taps == 2) {
             for (std::size_t x = 0; x < w; ++x) {
                 const int *i = &columns.index[2 * x];
@@ -143,9 +145,9 @@ int web_picture_scale(int first, int count)
         if (top < 0)
             top = y;
         bottom = y + 1;
-        std::uint32_t *out = picture.data() + y * w;
+        std::uint32_t *out = picture.get() + y * w;
         if (taps == 2) {
-            const std::uint32_t *a = wide.data() + i[0] * w, *b = wide.data() + i[1] * w;
+            const std::uint32_t *a = wide.get() + i[0] * w, *b = wide.get() + i[1] * w;
             const int next = rows.weight[2 * y + 1];
             if (!next) {
                 std::memcpy(out, a, w * 4);
@@ -155,7 +157,7 @@ int web_picture_scale(int first, int count)
                 out[x] = mix(a[x], b[x], next);
         } else {
             for (std::size_t x = 0; x < w; ++x)
-                out[x] = mix_taps(wide.data() + x, w, i, &rows.weight[4 * y], 4);
+                out[x] = mix_taps(wide.get() + x, w, i, &rows.weight[4 * y], 4);
         }
     }
     return top < 0 ? 0 : top * 65536 + bottom;

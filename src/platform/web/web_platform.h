@@ -11,6 +11,11 @@ extern int web_ticks_pending;
 // Updates run since start-up: the page tells a frame by it.
 extern long web_updates_run;
 
+// Lets the page run a task before start-up goes on (the wasm stack is put
+// aside meanwhile): start-up's heavy steps then hold the page in short
+// tasks rather than one long one.
+extern "C" void web_give_way();
+
 // Waits for the page's next animation frame (the wasm stack is put aside
 // meanwhile), then adds the ticks that frame's clock says are due.
 void web_next_frame();

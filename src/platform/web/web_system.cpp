@@ -50,8 +50,10 @@ int platform_install_sound()
     return web_install_sound();
 }
 
+// The music is read by now; the pictures and the level come next.
 const char *platform_install_input_and_timer()
 {
+    web_give_way();
     return nullptr;
 }
 
