@@ -148,6 +148,17 @@ class Chromium(engines_test.SeleniumBrowser):
         self.driver = browser(scratch, False)
 
 
+class DenseChromium(engines_test.SeleniumBrowser):
+    """Headless Chromium at density 2, its window 1200x744 page pixels: a
+    picture of about the 1440x1080 device pixels full screen gives on a
+    1920x1080 screen of density 2."""
+
+    def __init__(self, scratch):
+        options = page_test.chromium_options(scratch, False, 2)
+        options.add_argument("--window-size=1200,744")   # the last one counts
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
 def frame_rates(address, scratch, seconds=6):
     """Frames a second in play, walking right then left (the picture changes
     every frame), beside a bare loop putting an 800x600 frame into a canvas
@@ -156,6 +167,7 @@ def frame_rates(address, scratch, seconds=6):
     with open(bare, "w") as f:
         f.write(BARE_LOOP)
     for name, engine, display in (("chromium", Chromium, False),
+                                  ("chromium_density2", DenseChromium, False),
                                   ("firefox", engines_test.Marionette, False),
                                   ("webkit", engines_test.WebKit, True)):
         xvfb = None
@@ -179,15 +191,18 @@ def frame_rates(address, scratch, seconds=6):
             driver.press([(Keys.ARROW_RIGHT, seconds / 2), (Keys.ARROW_LEFT, seconds / 2)])
             elapsed = time.time() - start
             drawn2, animation2 = driver.execute_script(count)
-            presenter = driver.execute_script("return window.vexholdStats.presenter")
+            presenter, width, height = driver.execute_script(
+                "var c = document.getElementById('screen');"
+                "return [window.vexholdStats.presenter, c.width, c.height]")
             driver.get("file://" + bare)
             time.sleep(1)
             looped = driver.execute_script("return window.frames_drawn")
             time.sleep(seconds)
             loop = (driver.execute_script("return window.frames_drawn") - looped) / seconds
             print("fps_%s play %.1f drawn, %.1f animation frames; bare canvas loop %.1f  "
-                  "(%s presenter)" % (name, (drawn2 - drawn) / elapsed,
-                                      (animation2 - animation) / elapsed, loop, presenter))
+                  "(%s presenter, %dx%d)" % (name, (drawn2 - drawn) / elapsed,
+                                             (animation2 - animation) / elapsed, loop, presenter,
+                                             width, height))
         except Exception as e:
             print("fps_%s failed: %s" % (name, e))
         finally:
