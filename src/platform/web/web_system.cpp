@@ -41,8 +41,11 @@ void platform_configure(const platform_options &options)
 bool platform_start_library()
 {
     // The page is the system: no display, keyboard or timer drivers; the
-    // frame, the keys and the clock come from the page's JavaScript.
-    return install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
+    // frame, the keys and the clock come from the page's JavaScript. The
+    // music is read next, in a task of its own.
+    const bool started = install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0;
+    web_give_way();
+    return started;
 }
 
 int platform_install_sound()
@@ -100,6 +103,13 @@ void platform_scene_entered(const char *name)
 {
     session_note(std::string("scene ") + name);
     web_note_scene(name);
+    // The pictures and the level are made by now: the first scene's first
+    // frame comes in a task of its own.
+    static bool entered_before = false;
+    if (!entered_before) {
+        entered_before = true;
+        web_give_way();
+    }
 }
 
 void platform_track_started(int track)
