@@ -461,14 +461,15 @@
                                             willReadFrequently: !!(gl && gl.hidden) });
     var frameAt = 0, pictureAt = 0, picture = null;
     var changed = null;   // frame rows not yet scaled: [first, last)
-    var soon = 0;
+    var soon = 0, framed = false;
     function change(first, last) {
       changed = changed ? [Math.min(changed[0], first), Math.max(changed[1], last)]
         : [first, last];
     }
     function draw() {
-      // The game's code is not there before it runs.
-      if (!changed || !Module.calledRun) return;
+      // Nothing to show before the game's first frame (a black canvas is
+      // what the page has then), and the game's code is not there before.
+      if (!changed || !framed) return;
       var heap = Module.HEAPU8;
       if (!pictureAt) {
         frameAt = Module._web_picture_frame();
@@ -500,7 +501,10 @@
     });
     return {
       name: '2d',
-      upload: function (first, rows) { change(first, first + rows); },
+      upload: function (first, rows) {
+        framed = true;
+        change(first, first + rows);
+      },
       // A picture made anew (the first frame) is scaled and put whole: in
       // a task of its own, after the game's, not in one long one with it.
       draw: function () {
