@@ -10,10 +10,11 @@ add_executable(vexhold src/game/main.cpp
 target_link_libraries(vexhold PRIVATE vexhold_core wasm_bulk_memory)
 add_dependencies(vexhold art_assets music_assets)
 set(VEXHOLD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/web_library.js)
-# ASYNCIFY lets the scene loop block as it does on the desktop: the only
-# place it gives way is web_frame_ticks_wait, reached by direct calls only
-# (main, run_game, scene_run, scene_pass, platform_present), so indirect
-# calls are left uninstrumented (see HACKING.md).
+# ASYNCIFY lets the scene loop block as it does on the desktop: it gives
+# way only in web_frame_ticks_wait and, at start-up, web_give_way, both
+# reached by direct calls only (main, init_game, run_game, scene_run,
+# scene_begin, scene_pass, the platform), so indirect calls are left
+# uninstrumented (see HACKING.md).
 target_link_options(vexhold PRIVATE
   --js-library ${VEXHOLD_WEB_LIBRARY}
   -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[web_frame_ticks_wait,web_give_way] -sASYNCIFY_IGNORE_INDIRECT=1

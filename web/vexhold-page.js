@@ -320,8 +320,9 @@
     return null;
   }
 
-  // The game's code is fetched and compiled at once, while it downloads and
-  // beside the game's files, not after vexhold.js has come and asked. A
+  // The game's code is fetched and compiled as the game starts to load,
+  // while it downloads and beside the game's files, not after vexhold.js
+  // has come and asked. A
   // host that sends it as another type than application/wasm gets it
   // compiled from its bytes instead.
   var code = null;

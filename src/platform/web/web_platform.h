@@ -25,7 +25,8 @@ int web_install_sound();
 
 // The picture for a page that draws with a 2D canvas (web_picture.cpp),
 // called by the page: the 800x600 RGBA frame it fills in; the picture made
-// `width` x `height` (its RGBA pixels returned); and rows `first` to
+// `width` x `height` (its RGBA pixels returned, unset until the whole frame
+// is scaled into it); and rows `first` to
 // `first + count - 1` of the frame scaled into it, which returns the
 // picture's rows rewritten as top * 65536 + bottom (0: none).
 extern "C" {
