@@ -327,7 +327,7 @@
   // compiled from its bytes instead.
   var code = null;
   function fetchCode() {
-    code = fetch('vexhold.wasm').then(function (response) {
+    return fetch('vexhold.wasm').then(function (response) {
       if (!response.ok) throw new Error('vexhold.wasm: ' + response.status + ' ' + response.statusText);
       return WebAssembly.compileStreaming ? WebAssembly.compileStreaming(response.clone())
         .catch(function () { return response.arrayBuffer().then(WebAssembly.compile); })
@@ -390,10 +390,13 @@
   function askRenderer() {
     return new Promise(function (answer) {
       var worker = null, timer = 0;
-      function here() {
+      function stopWorker() {
         if (worker) worker.terminate();
-        clearTimeout(timer);
         worker = null;
+        clearTimeout(timer);
+      }
+      function here() {
+        stopWorker();
         stats.webglAskedOf = 'page';
         var name = rendererName();
         answer(name === null ? null : renderer(name));
@@ -407,8 +410,7 @@
       }
       worker.onmessage = function (e) {
         if (e.data === null) return here();
-        worker.terminate();
-        clearTimeout(timer);
+        stopWorker();
         stats.webglAskedOf = 'worker';
         answer(renderer(e.data));
       };
@@ -779,7 +781,7 @@
   var presenterChosen = null;
   function startGame() {
     if (presenterChosen) return;
-    fetchCode();
+    code = fetchCode();
     presenterChosen = askRenderer().then(function (gl) {
       presenter = choosePresenter(gl);
       stats.presenter = presenter.name;
