@@ -5,8 +5,9 @@
 #   sh scripts/test-debian.sh [SUITE] [--all]
 # SUITE is trixie (Debian 13) unless told; sid is unstable. Inside: the same
 # set-up as scripts/test.sh (warnings as errors, everything built), the tests
-# that need no display, then the Debian package built and checked by that
-# suite's lintian. --all runs the README's test command there instead
+# that need no display, the game on X11 and Wayland (that suite's SDL, Xvfb
+# and weston), then the Debian package built and checked by that suite's
+# lintian. --all runs the README's test command there instead
 # (scripts/test.sh: every test, the display ones included).
 # Needs root (the chroot, its mounts); installs mmdebstrap and procps when missing.
 # VEXHOLD_DEBIAN_MIRROR overrides the archive's address (scripts/debian_archive.sh).
@@ -117,12 +118,14 @@ if [ "$all" = yes ]; then
     # The README's test command as a user of that suite runs it.
     tests='sh scripts/test.sh'
 else
-    # Unit tests, replays, assets, start-up: what needs no display. The
-    # package test builds the package once (the host checks that a second
+    # Unit tests, replays, assets, start-up: what needs no display; then
+    # the game shown on X11 and on Wayland, where each suite's SDL differs
+    # most (its window, its frame, its full screen). The package test builds the package once (the host checks that a second
     # build gives the same bytes) and runs this suite's lintian.
     tests='sh scripts/setup.sh --tests
            cd build
            ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web|windows)\."
+           ctest --output-on-failure -R "^e2e\.(session|display|picture|wayland)\$"
            cd ..
            sh tests/package/package_test.sh . --once'
 fi
