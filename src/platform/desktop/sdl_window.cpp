@@ -133,9 +133,13 @@ void set_window_mode(bool window_mode)
         cover_display();
     // Full screen has no frame: libdecor's GTK frame (SDL 2.30 and later on
     // Wayland) otherwise stays around a full-screen window, and on weston
-    // shifts the picture up and left by its shadow's width.
-    SDL_SetWindowBordered(window, window_mode ? SDL_TRUE : SDL_FALSE);
+    // shifts the picture up and left by its shadow's width. SDL ignores the
+    // frame of a full-screen window: it is changed while in a window.
+    if (!window_mode)
+        SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowFullscreen(window, window_mode ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (window_mode)
+        SDL_SetWindowBordered(window, SDL_TRUE);
     if (window_mode)
         size_window();
     // The pointer is no use in the game; over a full screen it only hides
