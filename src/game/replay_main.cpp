@@ -1,6 +1,7 @@
 // vexhold-replay SCRIPT [--log FILE] [--frames DIR] [--frame-sums FILE] [--limit N] | --help
 // Plays the game headless from a script or a recording, tick by tick, in the
 // folder that holds bmp/ and xm/. Standard output is the game's own.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,9 +73,13 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         bool has_value = i + 1 < argc;
         if (!std::strcmp(argv[i], "--help")) {
-            bool written = std::fputs(usage, stdout) >= 0 && std::fputs(help, stdout) >= 0 &&
-                           std::fflush(stdout) == 0;
-            return written ? 0 : 1;
+            if (std::fputs(usage, stdout) >= 0 && std::fputs(help, stdout) >= 0 &&
+                std::fflush(stdout) == 0)
+                return 0;
+            print_message(std::string("cannot write to standard output (") +
+                              std::strerror(errno) + ")",
+                          "vexhold-replay");
+            return 1;
         } else if (!std::strcmp(argv[i], "--log") && has_value) {
             log_path = argv[++i];
         } else if (!std::strcmp(argv[i], "--frames") && has_value) {
