@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/options.h"
+#include "platform/message_text.h"
 
 namespace {
 
@@ -109,6 +110,37 @@ TEST(options, help_and_version_that_cannot_be_written_fail)
         EXPECT_EQ(read_back(err),
                   "vexhold: cannot write to standard output (No space left on device)\n")
             << option;
+    }
+}
+
+// Hostile words on the command line: the message naming each is one line,
+// escaped and cut, and only the usage follows it.
+TEST(options, hostile_words_are_named_on_one_line)
+{
+    const std::string forged = "x\nvexhold: fake line", retitle = "\033]0;owned\007";
+    const std::string huge(1 << 20, 'w');
+    const struct {
+        std::vector<const char *> args;
+        options_result result;
+        std::string told;
+    } cases[] = {
+        {{forged.c_str()}, options_result::run,
+         "vexhold: ignoring unknown argument 'x\\nvexhold: fake line'\n"},
+        {{retitle.c_str()}, options_result::run,
+         "vexhold: ignoring unknown argument '\\x1b]0;owned\\x07'\n"},
+        {{huge.c_str()}, options_result::run,
+         "vexhold: ignoring unknown argument '" + std::string(shown_text_limit - 3, 'w') +
+             "...'\n"},
+        {{"--scale", "\033[2J"}, options_result::refused,
+         "vexhold: --scale needs a whole number from 1 to 8, not '\\x1b[2J'\n"},
+    };
+    for (const auto &c : cases) {
+        parsed p = parse(c.args);
+        EXPECT_EQ(p.result, c.result) << c.told;
+        std::string first = p.err.substr(0, p.err.find('\n') + 1);
+        EXPECT_EQ(first, c.told);
+        std::string rest = p.err.substr(first.size());
+        EXPECT_TRUE(rest.empty() || rest.rfind("usage:", 0) == 0) << rest;
     }
 }
 

@@ -1,6 +1,7 @@
 // The replay script parser: what it takes and what it refuses.
 #include <gtest/gtest.h>
 
+#include "platform/message_text.h"
 #include "platform/record/replay_script.h"
 
 namespace {
@@ -57,6 +58,9 @@ TEST(replay_script, malformed_lines_are_refused_with_their_number)
         {"0 idle 999999999999\n", "line 1: 'idle' count over 1000000000"},
         {"0 snap now\n", "line 1: 'snap' takes nothing after it"},
         {"0 - LEFT\n", "line 1: unknown key '-'"},
+        // Outside words are quoted escaped and cut (see message_text.h).
+        {"\033]0;owned\007 LEFT\n", "line 1: '\\x1b]0;owned\\x07' is not an update number"},
+        {"0 LEFT\n1 \033[2J\n", "line 2: unknown key '\\x1b[2J'"},
     };
     for (auto c : cases) {
         replay_script s;
@@ -64,6 +68,12 @@ TEST(replay_script, malformed_lines_are_refused_with_their_number)
         EXPECT_FALSE(parse_replay_script(c.text, s, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
+    // A line of 10 MB is named by its first words only.
+    replay_script s;
+    std::string error;
+    EXPECT_FALSE(parse_replay_script("0 -\n" + std::string(10 << 20, '7') + "x LEFT\n", s, error));
+    EXPECT_EQ(error, "line 2: '" + shown_text(std::string(10 << 20, '7')) + "' is not an update number");
+    EXPECT_LT(error.size(), shown_text_limit + 40);
 }
 
 } // namespace

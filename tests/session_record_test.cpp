@@ -293,3 +293,87 @@ TEST(session_record, the_recording_is_locked_against_any_other_lock)
     EXPECT_EQ(file_text(path), "kept\n");
     close(other);
 }
+
+namespace {
+
+// Runs in a death test's child: a file size limit of `room` bytes, less
+// than the header's, so the header is the first write that fails.
+void configure_with_room(const platform_options &options, rlim_t room)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = room;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    session_configure(options, note_stop);
+}
+
+} // namespace
+
+// A recording refused at its header leaves no file the game made, and
+// keeps one that was there.
+TEST(session_record, a_refused_recording_removes_only_the_file_it_made)
+{
+    platform_options options;
+    options.record_path = temp_path("r.script");
+    record_live_session(options.record_path);
+    std::string whole = file_text(options.record_path);
+    std::size_t header = whole.find("\n0 ");
+    // The limit holds the death test's capture of standard error too: room
+    // for the message, not for the header.
+    std::string told = "vexhold: " + options.record_path +
+                       ": cannot write the recording (File too large)\n";
+    ASSERT_LT(told.size(), header) << "a temporary folder with a shorter name is needed";
+
+    std::remove(options.record_path.c_str());
+    EXPECT_EXIT(configure_with_room(options, told.size()), testing::ExitedWithCode(1),
+                "r.script: cannot write the recording \\(File too large\\)");
+    EXPECT_NE(access(options.record_path.c_str(), F_OK), 0) << "an empty file was left behind";
+
+    std::ofstream(options.record_path) << "kept\n";
+    EXPECT_EXIT(configure_with_room(options, told.size()), testing::ExitedWithCode(1),
+                "File too large");
+    EXPECT_EQ(access(options.record_path.c_str(), F_OK), 0) << "the player's own file was removed";
+    std::remove(options.record_path.c_str());
+}
+
+// The game's standard output or error as the recording (--record
+// /dev/stdout > out.txt): the trace and the lines would write over each
+// other. Refused before the file is touched.
+TEST(session_record, the_standard_streams_are_no_recording)
+{
+    for (int stream : {1, 2}) {
+        std::string path = temp_path("stream.script");
+        std::ofstream(path) << "before\n";
+        platform_options options;
+        options.record_path = stream == 1 ? "/dev/stdout" : "/dev/stderr";
+        const char *name = stream == 1 ? "output" : "error";
+        EXPECT_EXIT(
+            {
+                int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+                dup2(fd, stream);
+                session_configure(options, note_stop);
+            },
+            testing::ExitedWithCode(1), stream == 1 ? "it is the game's standard output" : "");
+        std::string told = stream == 1 ? "" : "vexhold: /dev/stderr: cannot write the recording "
+                                              "(it is the game's standard error)\n";
+        EXPECT_EQ(file_text(path), "before\n" + told) << name;
+        std::remove(path.c_str());
+    }
+}
+
+// A recording's name is quoted on one line, escaped and cut, whatever it
+// holds.
+TEST(session_record, a_hostile_name_is_told_on_one_line)
+{
+    platform_options options;
+    options.record_path = temp_path("no\nvexhold: fake line\033]0;owned\007/") +
+                          std::string(1000, 'n') + ".script";
+    EXPECT_EXIT(session_configure(options, note_stop), testing::ExitedWithCode(1),
+                "vexhold: [^\n]*no\\\\nvexhold: fake line\\\\x1b]0;owned\\\\x07/n+\\.\\.\\.: "
+                "cannot write the recording \\(No such file or directory\\)\n");
+    options.record_path.clear();
+    options.play_path = temp_path("\033[2J.script");
+    EXPECT_EXIT(session_configure(options, note_stop), testing::ExitedWithCode(2),
+                "vexhold: [^\n]*\\\\x1b\\[2J\\.script: cannot read it[^\n]*\n");
+}

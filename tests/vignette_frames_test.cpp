@@ -86,8 +86,10 @@ TEST_F(vignette_frames, replay_shows_the_composed_pictures)
     std::string script_path = std::string(dir) + "/frames.script";
     std::ofstream(script_path) << script_with_snaps(
         read_text(std::string(VEXHOLD_SOURCE_DIR) + "/tests/replay/route_all_items.script"));
+    // The route leaves the game at update 7401; one that goes astray (a
+    // fault in the hero's moves) stops here too, in seconds.
     std::string command = "./vexhold-replay " + script_path + " --frames " + dir +
-                          " --log " + dir + "/log > /dev/null";
+                          " --log " + dir + "/log --limit 8000 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_NE(read_text(std::string(dir) + "/log").find("4177 scene vignette4\n"),
               std::string::npos);

@@ -5,6 +5,7 @@
 #include "game/main_flow.h"
 #include "game/options.h"
 #include "platform/file_bytes.h"
+#include "platform/message_text.h"
 #include "platform/platform.h"
 #include "platform/record/session_record.h"
 #include "platform/startup_failure.h"
@@ -25,7 +26,8 @@ int main(int argc, char **argv)
     platform_configure(options.platform);
     if (std::string why; !enter_data_folder(options.data_dir, why))
         startup_failed("%s: cannot use it as the data folder (%s)",
-                       options.data_dir.empty() ? "the program's folder" : options.data_dir.c_str(),
+                       options.data_dir.empty() ? "the program's folder"
+                                                : shown_text(options.data_dir).c_str(),
                        why.c_str());
     int status = run_game(options.platform.low_power);
     session_close();

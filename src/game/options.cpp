@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/message_text.h"
 
 namespace {
 
@@ -34,8 +37,10 @@ const int max_scale = 8;
 options_result parse_options(int argc, const char *const *argv, game_options &options,
                              std::FILE *out, std::FILE *err)
 {
+    auto tell = [&](const std::string &text) { std::fputs(message_line(text).c_str(), err); };
     auto refuse = [&](const char *why, const char *what) {
-        std::fprintf(err, "vexhold: %s '%s'\n%s", why, what, usage);
+        tell(std::string(why) + " '" + shown_text(what) + "'");
+        std::fputs(usage, err);
         return options_result::refused;
     };
     for (int i = 1; i < argc; ++i) {
@@ -78,7 +83,7 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
                 return refuse("a folder must follow", arg);
         } else {
             // The game has always ignored what it does not know.
-            std::fprintf(err, "vexhold: ignoring unknown argument '%s'\n", arg);
+            tell("ignoring unknown argument '" + shown_text(arg) + "'");
         }
     }
     const char *shown = options.help      ? usage
@@ -88,7 +93,7 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
         return options_result::run;
     // Nothing shown must not pass for success (a full disk, say).
     if (std::fputs(shown, out) < 0 || std::fflush(out) != 0 || std::ferror(out)) {
-        std::fprintf(err, "vexhold: cannot write to standard output (%s)\n", std::strerror(errno));
+        tell(std::string("cannot write to standard output (") + std::strerror(errno) + ")");
         return options_result::unwritten;
     }
     return options_result::done;

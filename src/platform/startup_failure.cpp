@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/message_text.h"
+
 void startup_failed(const char *format, ...)
 {
-    // The whole line, however long the names in it are.
+    // Formatted whole, then shown as one line of bounded length.
     std::va_list args, again;
     va_start(args, format);
     va_copy(again, args);
@@ -16,8 +18,7 @@ void startup_failed(const char *format, ...)
     std::vsnprintf(&text[0], text.size() + 1, format, again);
     va_end(again);
     va_end(args);
-    std::fprintf(stderr, "vexhold: %s\n", text.c_str());
-    std::fflush(stderr);
+    print_message(text);
     show_startup_failure(text);
     // The exit handlers registered so far leave the graphics mode and sound.
     std::exit(1);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+// The line is one line whatever names it holds (see message_text.h); a
+// caller quotes a name from outside through shown_text, which also cuts it.
 [[noreturn]] void startup_failed(const char *format, ...)
     __attribute__((format(printf, 1, 2)));
 

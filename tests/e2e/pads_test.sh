@@ -4,7 +4,8 @@
 # reads as a pad's driver would send them). A pad attached after start skips
 # the splash, starts a run and jumps; one detached while it holds Right lets
 # go (the hero stops); a mapping string makes a generic pad's late face
-# button the jump. Every pad's controls reach the recording as keys.
+# button the jump. Every pad's controls reach the recording as keys, the
+# d-pad's four directions each as its own.
 # usage: pads_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -22,6 +23,10 @@ pad() { echo "$*" >>"$pads"; sleep 0.3; }
 # The update at which the recording entered scene NAME (the first time).
 scene_at() { sed -n "s/^# \([0-9]*\) scene $1\$/\1/p" "$rec" | head -n 1; }
 
+# The keys in force now: the key list of the recording's last keys line.
+keys_now() { grep -Ev '^#|^[0-9]+ (ticks|idle|snap|end)( |$)' "$rec" | tail -n 1 | cut -d ' ' -f 2-; }
+keys_now_are() { [ "$(keys_now)" = "$1" ]; }
+
 # ---- attached after start: the splash skipped, a run started, a jump ----
 : >"$pads"
 start_game "$home" VEXHOLD_TEST_PADS="$pads" -- --record "$rec"
@@ -33,6 +38,19 @@ pad button 1 0 0
 menu_at=$(scene_at menu)
 [ -n "$menu_at" ] && [ "$menu_at" -lt 110 ] ||
     fail "the pad's button did not skip the 2 s splash (menu at update ${menu_at:-none}): $(cat "$rec")"
+# The d-pad: each direction alone reaches the game as that key (SDL's
+# controller buttons 11 to 14: up, down, left, right); down and up move the
+# menu's selection.
+for press in 13:LEFT 14:RIGHT 12:DOWN 11:UP; do
+    button=${press%:*} key=${press#*:}
+    pad button 1 "$button" 1
+    wait_until 15 keys_now_are "$key" ||
+        fail "the d-pad's $key reached the game as '$(keys_now)': $(tail -n 5 "$rec")"
+    [ "$key" != DOWN ] || wait_for_screen 15 menu-dpad-down looks_like_menu 1
+    pad button 1 "$button" 0
+    wait_until 15 keys_now_are - || fail "the d-pad's $key was not let go: $(tail -n 5 "$rec")"
+done
+wait_for_screen 15 menu-dpad-up looks_like_menu 0
 pad button 1 0 1
 wait_until 15 trace_at_least 1 || fail "the pad's button did not start a run"
 pad button 1 0 0
@@ -43,7 +61,7 @@ pad button 1 0 1
 wait_for_screen 10 jumped figure_in_air
 pad button 1 0 0
 grep -q ' SPACE' "$rec" || fail "no jump in the recording: $(cat "$rec")"
-pass "a pad attached after start skipped the splash (menu at update $menu_at), started a run, jumped"
+pass "a pad attached after start skipped the splash (menu at update $menu_at), its d-pad's four directions came as their keys, it started a run, jumped"
 
 # ---- detached while holding Right: the hero stops --------------------------
 pad axis 1 0 32767
@@ -56,9 +74,7 @@ sleep 1
 shot "$e2e_tmp/stopped-2.png"
 [ "$(region_diff "$e2e_tmp/stopped-1.png" "$e2e_tmp/stopped-2.png" 800x600+0+0)" -eq 0 ] ||
     fail "the hero still moves after the pad holding Right went away"
-# The keys in force now: the recording's last keys line (not its ticks lines).
-held_now=$(grep -Ev '^[0-9]+ (ticks|idle|snap|end)( |$)' "$rec" | tail -n 1)
-case "$held_now" in *RIGHT*) fail "the recording still holds Right: $(tail -n 3 "$rec")" ;; esac
+case "$(keys_now)" in *RIGHT*) fail "the recording still holds Right: $(tail -n 3 "$rec")" ;; esac
 xdotool key --delay 80 Escape
 wait_for_screen 30 menu-again looks_like_menu 0
 xdotool key --delay 80 Escape

@@ -25,7 +25,10 @@ export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 
 awk -v seed="$seed" -v updates="$updates" -f "$here/soak_script.awk" "$route" > "$work/soak.script"
 cd "$build" || exit 1
-"$build/vexhold-replay" "$work/soak.script" --log "$work/log" > "$work/trace" 2> "$work/err" &
+# The script ends the game through the menu; its own limit, far past that,
+# lifts the replay tool's default one.
+"$build/vexhold-replay" "$work/soak.script" --log "$work/log" --limit $((updates * 2)) \
+    > "$work/trace" 2> "$work/err" &
 pid=$!
 # Resident size against the updates run so far (the log's last whole line)
 # twice a second while the game runs. Once the log has its end line the

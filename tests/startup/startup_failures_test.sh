@@ -1,6 +1,8 @@
 #!/bin/sh
 # Start-up failures: each missing or unusable file gives one clear message
 # naming it and exit status 1; a missing module only silences its track.
+# Hostile names and lines on the command line are told on one line, and the
+# game's own standard streams are refused as its recording.
 # (The game without a display is covered by tests/e2e/no_display_test.sh.)
 # usage: startup_failures_test.sh BUILD_DIR
 set -u
@@ -74,5 +76,71 @@ prepare "ln -sf /dev/zero bmp/vignettes.bmp"
 prepare "truncate -s 200M bmp/leveltiles.bmp"
                                            expect "picture of 200 MB" 1 "bmp/leveltiles.bmp: .*(larger than any file the game reads)"
 prepare "rm xm/c2.xm; mkfifo xm/c2.xm";    expect "FIFO as a module" 0 ""
+
+
+# The game's own refusals of hostile names and lines, before any display:
+# one line (the usage may follow), control characters escaped, the quoted
+# excerpt cut, no forged line. hostile STATUS WORDS ARG...: the line must
+# hold WORDS.
+mkdir -p "$work/home"
+usage=$("$build/vexhold" --help)
+hostile() {
+    want=$1 words=$2
+    shift 2
+    (cd "$work" && HOME="$work/home" DISPLAY= WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy \
+        timeout 20 "$build/vexhold" "$@" > "$work/out" 2> "$work/err")
+    status=$?
+    first=$(grep -v '^vexhold: ignoring unknown argument' "$work/err" | head -n 1)
+    rest=$(grep -v '^vexhold: ' "$work/err")
+    if [ "$status" -ne "$want" ] || ! grep -qF -- "$words" "$work/err" ||
+        [ "${first#vexhold: }" = "$first" ] ||
+        { [ -n "$rest" ] && [ "$rest" != "$usage" ]; } ||
+        grep -q '^vexhold: fake line' "$work/err" || [ "$(grep -c '^vexhold: ' "$work/err")" -gt 2 ] ||
+        LC_ALL=C grep -q '[[:cntrl:]]' "$work/err" ||
+        [ "$(LC_ALL=C awk '{ if (length > n) n = length } END { print n + 0 }' "$work/err")" -gt 1000 ]
+    then
+        printf "FAIL hostile case '%s': status %s, stderr:\n" "$words" "$status"
+        head -c 1500 "$work/err" | od -c | head -n 30
+        failures=$((failures + 1))
+    else
+        printf "ok   hostile case '%s'\n" "$words"
+    fi
+}
+esc=$(printf '\033')
+printf '0 LEFT\n1 %s]0;owned\007\n' "$esc" > "$work/title.script"
+head -c 10485760 /dev/zero | tr '\0' 7 > "$work/huge.script"
+hostile 1 '/x\nvexhold: fake line: cannot use it as the data folder' --data "$(printf '/x\nvexhold: fake line')"
+hostile 1 '\x1b]0;owned\x07: cannot use it as the data folder' --data "$esc]0;owned$(printf '\007')"
+hostile 1 "$(printf '%0197d' 0 | tr 0 d)...: cannot use it" --data "$(printf '%0300d' 0 | tr 0 d)"
+hostile 2 "line 2: unknown key '\\x1b]0;owned\\x07'" --play "$work/title.script"
+hostile 2 "line 1: '$(printf '%0197d' 0 | tr 0 7)...' is not an update number" --play "$work/huge.script"
+hostile 1 '\x1b[2J/r.script: cannot write the recording' --record "$work/$esc[2J/r.script"
+hostile 1 "ignoring unknown argument 'a\\nvexhold: fake line'" \
+    "$(printf 'a\nvexhold: fake line')" --data "$work/none"
+hostile 2 "--scale needs a whole number from 1 to 8, not '\\x1b[2J'" --scale "$esc[2J"
+
+# The game's standard output or error as the recording: refused before the
+# file is touched (the trace would overwrite the recording's lines).
+printf '0 -\n5 end\n' > "$work/play.script"
+for stream in stdout stderr; do
+    echo kept > "$work/$stream.txt"
+    if [ "$stream" = stdout ]; then
+        (cd "$work" && HOME="$work/home" DISPLAY= WAYLAND_DISPLAY= timeout 20 "$build/vexhold" \
+            --play play.script --record /dev/stdout >> "$work/stdout.txt" 2> "$work/err")
+        status=$?
+    else
+        (cd "$work" && HOME="$work/home" DISPLAY= WAYLAND_DISPLAY= timeout 20 "$build/vexhold" \
+            --play play.script --record /dev/stderr > "$work/out" 2>> "$work/stderr.txt")
+        status=$?
+        cp "$work/stderr.txt" "$work/err"
+    fi
+    if [ "$status" -ne 1 ] || ! grep -q "/dev/$stream: cannot write the recording (it is the game's standard" "$work/err" ||
+        [ "$(head -n 1 "$work/$stream.txt")" != kept ]; then
+        echo "FAIL --record /dev/$stream: status $status, stderr:"; cat "$work/err"
+        failures=$((failures + 1))
+    else
+        echo "ok   --record /dev/$stream refused"
+    fi
+done
 
 [ "$failures" -eq 0 ]

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// message_line: the one-line form of a message for standard error, where no
+// box can show it.
+#include "platform/message_text.h"
+
 struct SDL_Renderer;
 struct SDL_Window;
 
@@ -30,9 +34,6 @@ void desktop_sleeper_drain();   // forgets wake-ups nobody waited for
 // deadlines are read on (in sdl_system.cpp).
 long long desktop_steady_ns();
 
-// "vexhold: TEXT" as one line with its newline, for standard error where
-// no box can show TEXT (in sdl_system.cpp).
-std::string message_line(const char *text);
 
 // Allegro's allegro_message: a message box the player closes, or standard
 // error where none can be shown. A stop request closes the box.

@@ -72,17 +72,6 @@ long long desktop_steady_ns()
         .count();
 }
 
-std::string message_line(const char *text)
-{
-    std::string line = std::string("vexhold: ") + text;
-    while (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    for (char &c : line)
-        if (c == '\n')
-            c = ' ';
-    return line + '\n';
-}
-
 void sdl_wake_sleeper()
 {
     if (sleeping.load())

@@ -11,6 +11,7 @@
 
 #include "platform/gamepad.h"
 #include "platform/input_read.h"
+#include "platform/message_text.h"
 #include "platform/platform.h"
 #include "platform/trace_output.h"
 
@@ -43,7 +44,7 @@ void hold_key(int scancode, int ascii, bool down)
 
 void complain(const std::string &what)
 {
-    std::fprintf(stderr, "vexhold-replay: %s\n", what.c_str());
+    print_message(what, "vexhold-replay");
     failed = true;
 }
 
@@ -125,7 +126,7 @@ void keep_frame(long update)
     if (!options.frames_dir.empty()) {
         std::string path = options.frames_dir + "/" + std::to_string(update) + ".bmp";
         if (save_bitmap(path.c_str(), screen, nullptr) != 0)
-            complain(path + ": cannot write the frame");
+            complain(shown_text(path) + ": cannot write the frame");
     }
     if (options.frame_sums)
         write_frame_sums(update);
@@ -134,8 +135,10 @@ void keep_frame(long update)
 // What was written must have reached its file.
 void check_written(std::FILE *file, const char *what)
 {
-    if (file && (std::fflush(file) != 0 || std::ferror(file)))
-        complain(std::string(what) + ": cannot write (" + std::strerror(errno) + ")");
+    if (file && (std::fflush(file) != 0 || std::ferror(file))) {
+        const char *why = std::strerror(errno);
+        complain(shown_text(what) + ": cannot write (" + why + ")");
+    }
 }
 
 // The outputs are the platform's from replay_begin on: a caller that closed
@@ -145,8 +148,10 @@ void close_output(std::FILE *&file, const std::string &name)
     if (!file)
         return;
     check_written(file, name.c_str());
-    if (std::fclose(file) != 0)
-        complain(name + ": cannot write (" + std::strerror(errno) + ")");
+    if (std::fclose(file) != 0) {
+        const char *why = std::strerror(errno);
+        complain(shown_text(name) + ": cannot write (" + why + ")");
+    }
     file = nullptr;
 }
 

@@ -11,11 +11,14 @@ struct file_identity {
     unsigned long long file = 0;
 };
 file_identity identity_of_file(const char *path);
+// The file behind standard output (1) or standard error (2), where it is one.
+file_identity identity_of_standard_stream(int stream);
 
 // Opens a regular file for writing at its end, creating it, neither
 // truncating it nor waiting (a FIFO with no reader). Null when it is open,
-// with `identity` the open file's; else why not.
-const char *record_file_open(const char *path, file_identity &identity);
+// with `identity` the open file's and `created` true when this made it;
+// else why not.
+const char *record_file_open(const char *path, file_identity &identity, bool &created);
 // An exclusive lock, not waited for, held while the file is open: false
 // when another game holds it.
 bool record_file_lock();

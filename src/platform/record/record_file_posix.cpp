@@ -19,23 +19,43 @@ bool failed()
     return false;
 }
 
+// Device and inode: which file a name or a descriptor leads to.
+file_identity identity_of(const struct stat &st)
+{
+    return {true, static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino)};
+}
+
 } // namespace
 
 file_identity identity_of_file(const char *path)
 {
-    file_identity identity;
     struct stat st;
-    if (stat(path, &st) == 0)
-        identity = {true, static_cast<unsigned long long>(st.st_dev),
-                    static_cast<unsigned long long>(st.st_ino)};
-    return identity;
+    return stat(path, &st) == 0 ? identity_of(st) : file_identity{};
 }
 
-const char *record_file_open(const char *path, file_identity &identity)
+file_identity identity_of_standard_stream(int stream)
+{
+    struct stat st;
+    return fstat(stream, &st) == 0 ? identity_of(st) : file_identity{};
+}
+
+const char *record_file_open(const char *path, file_identity &identity, bool &created)
 {
     // O_APPEND: after a failed write is cut off, the end line goes right
     // after the last whole pass.
-    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
+    // Whether this made the file, so that a refused recording leaves none
+    // behind: made only where none was (a name that appeared in between, or
+    // a link to nothing, is opened as before, and kept).
+    int fd = open(path, flags);
+    created = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(path, flags | O_CREAT | O_EXCL, 0666);
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = open(path, flags | O_CREAT, 0666);
+    }
     if (fd < 0)   // ENXIO: a FIFO nobody reads
         return errno == ENXIO ? "not a regular file" : std::strerror(errno);
     struct stat st;
@@ -43,8 +63,7 @@ const char *record_file_open(const char *path, file_identity &identity)
         close(fd);
         return "not a regular file";
     }
-    identity = {true, static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino)};
+    identity = identity_of(st);
     record_fd = fd;
     return nullptr;
 }

@@ -40,7 +40,15 @@ file_identity identity_of_file(const char *path)
     return identity;
 }
 
-const char *record_file_open(const char *path, file_identity &identity)
+file_identity identity_of_standard_stream(int stream)
+{
+    HANDLE handle = GetStdHandle(stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
+        return {};
+    return identity_of(handle);
+}
+
+const char *record_file_open(const char *path, file_identity &identity, bool &created)
 {
     // Shared for reading and writing: another game that finds it locked
     // must still open it to say so, and a reader may follow it.
@@ -50,6 +58,7 @@ const char *record_file_open(const char *path, file_identity &identity)
         failed();
         return record_file_error();
     }
+    created = GetLastError() != ERROR_ALREADY_EXISTS;
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
         return "not a regular file";

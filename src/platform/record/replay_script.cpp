@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/file_bytes.h"
+#include "platform/message_text.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
         script_line line{};
         line.line_number = line_number;
         if (!read_count(first, line.update))
-            return fail(error, line_number, "'" + first + "' is not an update number");
+            return fail(error, line_number, "'" + shown_text(first) + "' is not an update number");
         if (line.update < last_update)
             return fail(error, line_number, "updates must come in ascending order");
         last_update = line.update;
@@ -151,7 +152,7 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
             bool ticks = rest[0] == "ticks";
             long &count = ticks ? line.per_pass : line.idle_passes;
             if (rest.size() != 2 || !read_count(rest[1], count) || count < 1)
-                return fail(error, line_number, "'" + rest[0] + "' needs one count of 1 or more");
+                return fail(error, line_number, "'" + shown_text(rest[0]) + "' needs one count of 1 or more");
             if (count > max_count)
                 return fail(error, line_number,
                             "'" + rest[0] + "' count over " + std::to_string(max_count));
@@ -172,7 +173,7 @@ bool parse_replay_script(const std::string &text, replay_script &script, std::st
                         bit = 1u << i;
                 if (!bit)
                     return fail(error, line_number,
-                                "unknown key '" + w + "' (keys: " +
+                                "unknown key '" + shown_text(w) + "' (keys: " +
                                     script_key_list((1u << script_key_count) - 1) + ", or -)");
                 line.held |= bit;
             }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/message_text.h"
 #include "platform/record/record_file.h"
 #include "platform/record/replay_script.h"
 
@@ -75,10 +76,9 @@ bool cut_back_to_whole_passes()
 // so the file never has a hole that would replay into another game.
 void stop_recording(const std::string &error)
 {
-    std::fprintf(stderr,
-                 "vexhold: %s: cannot write the recording (%s): it ends before update %ld, "
-                 "the rest of this game is not recorded\n",
-                 record_path.c_str(), error.c_str(), recorded_updates);
+    print_message(shown_text(record_path) + ": cannot write the recording (" + error +
+                  "): it ends before update " + std::to_string(recorded_updates) +
+                  ", the rest of this game is not recorded");
     // Back to the last whole pass, then an end line where it fits; a piece
     // of one is cut off again.
     if (cut_back_to_whole_passes() && !write_all(std::to_string(recorded_updates) + " end\n"))
@@ -147,13 +147,18 @@ bool playback_pass_ready(int ticks_counted)
 
 [[noreturn]] void refuse(const std::string &path, const char *why, int status)
 {
-    std::fprintf(stderr, "vexhold: %s: %s\n", path.c_str(), why);
+    print_message(shown_text(path) + ": " + why);
     std::exit(status);
 }
 
 [[noreturn]] void refuse_unwritable(const std::string &path, const char *why)
 {
     refuse(path, (std::string("cannot write the recording (") + why + ")").c_str(), 1);
+}
+
+bool same_file(const file_identity &a, const file_identity &b)
+{
+    return a.known && b.known && a.device == b.device && a.file == b.file;
 }
 
 file_identity playback_file;
@@ -174,22 +179,39 @@ void open_recording(const std::string &path)
     // game's recording, which are found out first. Nor waited on: a FIFO
     // without a reader would wait for one forever.
     file_identity identity;
-    if (const char *why = record_file_open(path.c_str(), identity))
+    bool created = false;
+    if (const char *why = record_file_open(path.c_str(), identity, created))
         refuse_unwritable(path, why);
-    if (playing && identity.known && playback_file.known &&
-        identity.device == playback_file.device && identity.file == playback_file.file)
-        refuse(path, "cannot record into the recording being played", 2);
+    // Refused from here on, the file goes again if this made it, and only then.
+    auto refuse_opened = [&](const std::string &why, int status) {
+        record_file_close();
+        if (created)
+            std::remove(path.c_str());
+        refuse(path, why.c_str(), status);
+    };
+    auto unwritable = [](const std::string &why) {
+        return "cannot write the recording (" + why + ")";
+    };
+    if (playing && same_file(identity, playback_file))
+        refuse_opened("cannot record into the recording being played", 2);
+    // The trace or the messages would be written over the recording's lines.
+    if (same_file(identity, identity_of_standard_stream(1)))
+        refuse_opened(unwritable("it is the game's standard output"), 1);
+    if (same_file(identity, identity_of_standard_stream(2)))
+        refuse_opened(unwritable("it is the game's standard error"), 1);
     if (!record_file_lock())
-        refuse_unwritable(path, "another game is recording into it");
+        refuse_opened(unwritable("another game is recording into it"), 1);
     if (!record_file_truncate(0))
-        refuse_unwritable(path, record_file_error());
+        refuse_opened(unwritable(record_file_error()), 1);
     recording = true;
     record_size = 0;
     recorded_updates = 0;
     pending = "# vexhold " VEXHOLD_VERSION " recording: vexhold-replay FILE or vexhold --play FILE\n"
               "# plays it again; '#' lines tell what the game did.\n";
-    if (!write_all(pending))
-        refuse_unwritable(path, record_file_error());
+    if (!write_all(pending)) {
+        recording = false;
+        refuse_opened(unwritable(record_file_error()), 1);
+    }
     record_size = pending.size();
     pending.clear();
     static bool closes_at_exit = false;
@@ -291,8 +313,8 @@ void session_close()
     recording = false;
     if (!record_file_close()) {
         record_failed = true;
-        std::fprintf(stderr, "vexhold: %s: cannot write the recording (%s)\n",
-                     record_path.c_str(), record_file_error());
+        print_message(shown_text(record_path) + ": cannot write the recording (" +
+                      record_file_error() + ")");
     }
 }
 
