@@ -91,7 +91,7 @@
   // Mixed ahead: 0.3 s at least, more than a long stall of a busy page;
   // more where this thread is held longer (the longest stall lately, half
   // as much again), up to 1 s: what is queued is heard before a new track.
-  var aheadLeast = 0.3, aheadMost = 1;
+  var aheadLeast = 0.3, aheadMost = 1.2;
   var framesSent = 0, framesTaken = 0;
   var lastTurn = null, longestStall = 0;
   // The game's code may be called only while the game waits for the page
@@ -113,7 +113,7 @@
     if (lastTurn !== null) longestStall = Math.max(now - lastTurn, longestStall * 0.97);
     lastTurn = now;
     var ahead = audio.sampleRate *
-      Math.min(aheadMost, Math.max(aheadLeast, longestStall * 1.5 / 1000));
+      Math.min(aheadMost, Math.max(aheadLeast, longestStall * 2.5 / 1000));
     stats.audioAhead = Math.round(ahead);
     while (framesSent - framesTaken < ahead) {
       var samples = mixBlock();

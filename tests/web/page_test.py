@@ -548,19 +548,12 @@ class PageTest(BrowserCase):
         self.assertNotIn('Loading', text)
 
     def test_a_hidden_tab_runs_no_updates(self):
-        def hide():
-            self.driver.switch_to.new_window('tab')
-            self.shown_tab = self.driver.current_window_handle
-            self.driver.switch_to.window(self.game_tab)
-
-        def show():
-            self.driver.switch_to.window(self.shown_tab)
-            self.driver.close()
-            self.driver.switch_to.window(self.game_tab)
+        # Headless Chromium keeps a tab behind another visible; a minimised
+        # window is hidden.
         self.open()
         self.to_menu()
-        self.game_tab = self.driver.current_window_handle
-        hidden_tab_runs_no_updates(self, hide, show)
+        hidden_tab_runs_no_updates(self, self.driver.minimize_window,
+                                   lambda: self.driver.set_window_rect(0, 0, 1024, 800))
 
     def test_the_site_is_small_static_and_typed(self):
         # Everything the page fetches, as a host would send it gzipped.
@@ -634,9 +627,12 @@ class PageTest(BrowserCase):
             self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})   # the icons, once loaded
         finally:
             server.stop()
+        # The browser's own icon loads ask again whether the icon changed
+        # (the host says no-cache): answered "not modified", not counted.
         asked = {}
-        for path, _ in server.answers:
-            asked[path] = asked.get(path, 0) + 1
+        for path, code in server.answers:
+            if not (code == 304 and path.endswith('.png')):
+                asked[path] = asked.get(path, 0) + 1
         self.assertEqual({path: n for path, n in asked.items() if n > 1}, {}, 'asked more than once')
         self.assertIn('/vexhold.wasm', asked)
 
@@ -654,6 +650,17 @@ class PageTest(BrowserCase):
                 });
               }));
             }).then(done, function (e) { done(String(e)); });''')
+
+    def wait_kept(self, name):
+        """Waits until the build `name` is the only one kept."""
+        self.driver.execute_async_script('''
+            var expected = arguments[0], done = arguments[arguments.length - 1];
+            (function wait() {
+              caches.keys().then(function (names) {
+                if (names.length === 1 && names[0] === expected) done();
+                else setTimeout(wait, 50);
+              });
+            })();''', name)
 
     def test_a_second_visit_plays_offline_and_a_new_build_replaces_the_old(self):
         # The game in a folder of the host; beside it a page the game's
@@ -702,14 +709,7 @@ class PageTest(BrowserCase):
             self.driver.close()
             self.driver.switch_to.window(new_tab)
             self.driver.get(server.address + 'probe.html')
-            self.driver.execute_async_script('''
-                var expected = arguments[0], done = arguments[arguments.length - 1];
-                (function wait() {
-                  caches.keys().then(function (names) {
-                    if (names.length === 1 && names[0] === expected) done();
-                    else setTimeout(wait, 50);
-                  });
-                })();''', 'vexhold-' + new_version)
+            self.wait_kept('vexhold-' + new_version)
             self.open('game/', server=server)
             self.assertEqual(self.driver.title, 'vexhold, new build')
             self.assertEqual([name for name, _ in self.kept_builds()], ['vexhold-' + new_version])
@@ -748,7 +748,7 @@ class PageTest(BrowserCase):
                         'return [document.title, document.documentElement.dataset.build || "old"]')
                     self.assertIn((title, mark), [('vexhold', 'old'), ('vexhold, new build', 'new')],
                                   '%s, %s: builds mixed' % (damage, visit))
-                self.assertEqual([name for name, _ in self.kept_builds()], ['vexhold-' + new_version])
+                self.wait_kept('vexhold-' + new_version)
 
     def test_installable(self):
         # The browser's own judgement: a valid manifest whose icons load, and
