@@ -23,7 +23,8 @@ endforeach()
 file(WRITE ${site}/data/files.txt "${list}")
 
 # The service worker keeps every other file of the site (not the .gz and
-# .br copies below: a browser asks for the file, the host chooses the copy); its
+# .br copies below: a browser asks for the file, the host chooses the copy),
+# each with its SHA-256, which the worker checks what it keeps against; its
 # version is a hash of them all, so any change to any of them is a new build
 # to the browser.
 file(GLOB_RECURSE kept RELATIVE ${site} ${site}/*)
@@ -33,14 +34,14 @@ set(quoted "")
 foreach(name IN LISTS kept)
   file(SHA256 ${site}/${name} hash)
   string(APPEND manifest "${name} ${hash}\n")
-  list(APPEND quoted "'${name}'")
+  list(APPEND quoted "'${name}': '${hash}'")
 endforeach()
 string(SHA256 version "${manifest}")
 string(SUBSTRING ${version} 0 16 version)
 list(JOIN quoted ",\n  " quoted)
 file(READ ${SOURCE}/web/vexhold-sw.js worker)
 string(REPLACE "@VERSION@" "${version}" worker "${worker}")
-string(REPLACE "@FILES@" "[\n  ${quoted},\n]" worker "${worker}")
+string(REPLACE "@FILES@" "{\n  ${quoted},\n}" worker "${worker}")
 file(WRITE ${site}/vexhold-sw.js "${worker}")
 
 # Each file that compresses, gzipped and in Brotli beside it (same name,

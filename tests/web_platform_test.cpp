@@ -122,6 +122,50 @@ TEST(web_sound, each_pull_is_a_whole_block_of_the_playing_voice)
     destroy_sample(tone);
 }
 
+// The audio side asks at its own pace, many blocks between two of a slow
+// page's frames: a stream refilled only by the game's loop would play its
+// old half again. Each pull refills first, so every piece of a stream (each
+// at a level of its own here) comes out once, in order.
+AUDIOSTREAM *refilled_stream = nullptr;
+int pieces_filled = 0;
+
+void fill_next_piece()
+{
+    auto *piece = static_cast<std::uint16_t *>(get_audio_stream_buffer(refilled_stream));
+    if (!piece)
+        return;
+    ++pieces_filled;
+    for (int i = 0; i < 4096 * 2; ++i)
+        piece[i] = static_cast<std::uint16_t>(0x8000 + pieces_filled * 256);   // unsigned
+    free_audio_stream_buffer(refilled_stream);
+}
+
+TEST(web_sound, pulls_between_frames_play_a_stream_through_once)
+{
+    start_library();
+    reserve_voices(1, 0);
+    ASSERT_EQ(web_install_sound(), 0) << allegro_error;
+    // As DUMB's player makes it: 4096 frames a piece.
+    refilled_stream = play_audio_stream(4096, 16, TRUE, 11000, 255, 128);
+    ASSERT_NE(refilled_stream, nullptr);
+    web_sound_refill_with(fill_next_piece);
+    int level[2] = {0, 0}, dropped_at = -1;   // each channel's
+    for (int pull = 0; pull < 32 && dropped_at < 0; ++pull) {   // eight pieces
+        const std::int16_t *block = web_audio_mix();
+        ASSERT_NE(block, nullptr);
+        for (int i = 0; i < 1024 * 2 && dropped_at < 0; ++i) {
+            if (block[i] < level[i % 2])
+                dropped_at = pull * 1024 + i / 2;
+            level[i % 2] = std::max(level[i % 2], static_cast<int>(block[i]));
+        }
+    }
+    EXPECT_EQ(dropped_at, -1) << "old sound played again at frame " << dropped_at;
+    EXPECT_GE(pieces_filled, 7);
+    web_sound_refill_with(nullptr);
+    stop_audio_stream(refilled_stream);
+    remove_sound();
+}
+
 // The 2D page's picture: frame pixels as RGBA words, little-endian.
 std::uint32_t *picture_frame()
 {

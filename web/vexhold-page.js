@@ -15,7 +15,8 @@
   var stats = window.vexholdStats = {
     animationFrames: 0, frames: 0, frameUpdates: 0, ticks: 0, maxTicks: 0, firstFrameAt: null,
     scene: null, scenes: [], track: null, audioState: 'none', audioPath: null, audioFed: 0,
-    audioGaps: 0, ended: false, presenter: null, webglRenderer: null, webglAskedOf: null,
+    audioGaps: 0, audioSilent: 0, audioTaken: 0, audioAhead: 0, ended: false,
+    presenter: null, webglRenderer: null, webglAskedOf: null,
   };
 
   function show(id) {
@@ -77,31 +78,44 @@
   // Sound: the game's mixer makes 11000 Hz stereo; the audio context runs
   // at that rate and the browser resamples it for the device. Browsers
   // start audio only after a gesture, so the first one creates it. The
-  // mixer runs here, with the game, a little ahead of what is heard: its
-  // blocks go to an AudioWorklet on the audio thread (vexhold-audio.js),
-  // which a stall of this thread does not reach. Where there is no worklet
-  // (an insecure context, an old browser) a ScriptProcessorNode asks for
-  // each block as it is due, here.
+  // mixer runs here, with the game, ahead of what is heard: its blocks go
+  // to an AudioWorklet on the audio thread (vexhold-audio.js), which a
+  // stall of this thread does not reach. The worklet sets the pace: each
+  // block it plays is a message asking for more, answered here between
+  // the game's frames, so the music needs no animation frames at all (a
+  // page drawing 2 frames a second plays it whole). Where there is no
+  // worklet (an insecure context, an old browser) a ScriptProcessorNode
+  // asks for each block as it is due, here.
   var audio = null, worklet = null;
   var mixFrames = 1024;   // as many frames as the game's mixer makes at once (web_sound.cpp)
-  // Mixed ahead: 0.3 s, more than a long stall of a busy page. At most two
-  // blocks a frame: the game refills its music stream between frames, and
-  // never more than half its buffer (4096 frames) may go at once.
-  var aheadFrames = 3300, blocksPerFrame = 2;
-  var framesSent = 0, sentFrom = null;
+  // Mixed ahead: 0.3 s at least, more than a long stall of a busy page;
+  // more where this thread is held longer (the longest stall lately, half
+  // as much again), up to 1 s: what is queued is heard before a new track.
+  var aheadLeast = 0.3, aheadMost = 1.2;
+  var framesSent = 0, framesTaken = 0;
+  var lastTurn = null, longestStall = 0;
+  // The game's code may be called only while the game waits for the page
+  // (its stack put aside in web_frame_ticks_wait or web_give_way), never
+  // inside one of its own calls.
+  var gameWaiting = false;
   function mixBlock() {
-    var at = ended || !Module.calledRun ? 0 : Module._web_audio_mix();
+    var at = ended || !gameWaiting ? 0 : Module._web_audio_mix();
     if (!at) return null;
     stats.audioFed += mixFrames;
     return Module.HEAP16.subarray(at >> 1, (at >> 1) + mixFrames * 2);
   }
   function feedWorklet() {
-    if (!worklet || audio.state !== 'running') return;
-    if (sentFrom === null) sentFrom = audio.currentTime;
-    var heard = (audio.currentTime - sentFrom) * audio.sampleRate;
-    // After a gap the worklet plays on from where it is.
-    if (framesSent < heard) framesSent = heard;
-    for (var n = 0; n < blocksPerFrame && framesSent - heard < aheadFrames; n++) {
+    if (!worklet || audio.state !== 'running') {
+      lastTurn = null;   // a suspended context is no stall of this thread
+      return;
+    }
+    var now = performance.now();
+    if (lastTurn !== null) longestStall = Math.max(now - lastTurn, longestStall * 0.97);
+    lastTurn = now;
+    var ahead = audio.sampleRate *
+      Math.min(aheadMost, Math.max(aheadLeast, longestStall * 2.5 / 1000));
+    stats.audioAhead = Math.round(ahead);
+    while (framesSent - framesTaken < ahead) {
       var samples = mixBlock();
       if (!samples) return;
       var block = new Float32Array(mixFrames * 2);
@@ -150,13 +164,26 @@
     audio.audioWorklet.addModule('vexhold-audio.js').then(function () {
       worklet = new AudioWorkletNode(audio, 'vexhold-sound',
                                      { numberOfInputs: 0, outputChannelCount: [2] });
-      worklet.port.onmessage = function (e) { stats.audioGaps = e.data; };
+      // What the audio thread has played: more is mixed at once.
+      worklet.port.onmessage = function (e) {
+        framesTaken = stats.audioTaken = e.data.taken;
+        stats.audioGaps = e.data.gaps;
+        stats.audioSilent = e.data.silent;
+        feedWorklet();
+      };
       worklet.connect(audio.destination);
       stats.audioPath = 'worklet';
     }, playOnThisThread);
   }
-  // A tab in the back gets no frames, so the game stops; its stream would
-  // only repeat itself, so the sound waits too.
+  // A tab in the back runs no updates (nextFrame), so the game stops; the
+  // sound waits too.
+  function whenShown(then) {
+    document.addEventListener('visibilitychange', function shown() {
+      if (document.hidden) return;
+      document.removeEventListener('visibilitychange', shown);
+      then();
+    });
+  }
   document.addEventListener('visibilitychange', function () {
     if (!audio) return;
     if (document.hidden) audio.suspend();
@@ -655,14 +682,29 @@
       events: events,
       readPad: readPad,
       // The rest of start-up in a task of its own.
-      giveWay: function (wakeUp) { setTimeout(wakeUp, 0); },
+      giveWay: function (wakeUp) {
+        gameWaiting = true;
+        setTimeout(function () {
+          gameWaiting = false;
+          wakeUp();
+        }, 0);
+      },
       nextFrame: function (wakeUp) {
-        requestAnimationFrame(function (timestamp) {
+        gameWaiting = true;
+        requestAnimationFrame(function frame(timestamp) {
+          // A hidden page gets a frame now and then in some browsers (one
+          // a second in Firefox): the game stops until it is shown again,
+          // in every browser, and the clock's cap keeps its return short.
+          if (document.hidden) {
+            whenShown(function () { requestAnimationFrame(frame); });
+            return;
+          }
           stats.animationFrames += 1;
           feedWorklet();
           var ticks = ticksAt(timestamp);
           stats.ticks += ticks;
           stats.maxTicks = Math.max(stats.maxTicks, ticks);
+          gameWaiting = false;
           wakeUp(ticks);
         });
       },

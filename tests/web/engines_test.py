@@ -19,7 +19,7 @@ import unittest
 import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Server  # noqa: E402
+from page_test import Server, hidden_tab_runs_no_updates  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
@@ -109,6 +109,18 @@ class Marionette:
                         {'type': 'keyUp', 'value': key}, {'type': 'pause', 'duration': 100}]
         self.command('WebDriver:PerformActions',
                      {'actions': [{'type': 'key', 'id': 'keyboard', 'actions': actions}]})
+
+    def hide_tab(self):
+        """Another tab in front; scripts still run in the game's, now hidden."""
+        self.game_tab = self.command('WebDriver:GetWindowHandle', {})['value']
+        self.other_tab = self.command('WebDriver:NewWindow', {'type': 'tab', 'focus': True})['handle']
+        self.command('WebDriver:SwitchToWindow', {'handle': self.other_tab, 'focus': True})
+        self.command('WebDriver:SwitchToWindow', {'handle': self.game_tab, 'focus': False})
+
+    def show_tab(self):
+        self.command('WebDriver:SwitchToWindow', {'handle': self.other_tab, 'focus': True})
+        self.command('WebDriver:CloseWindow', {})
+        self.command('WebDriver:SwitchToWindow', {'handle': self.game_tab, 'focus': True})
 
     def quit(self):
         try:
@@ -226,6 +238,12 @@ class EngineCase:
 
 class FirefoxTest(EngineCase, unittest.TestCase):
     engine = Marionette
+
+    def test_a_hidden_tab_runs_no_updates(self):
+        # Firefox gives a hidden tab a frame a second.
+        self.browser.get(self.address)
+        self.wait_for('stats && stats.frames > 0', 'the first frame')
+        hidden_tab_runs_no_updates(self, self.browser.hide_tab, self.browser.show_tab)
 
 
 class WebKitTest(EngineCase, unittest.TestCase):

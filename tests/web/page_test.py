@@ -10,6 +10,7 @@ import argparse
 import atexit
 import base64
 import gzip
+import hashlib
 import http.server
 import importlib.util
 import json
@@ -140,6 +141,40 @@ def site_files(site):
                   if not name.endswith(('.gz', '.br')))
 
 
+def sha256_of(path):
+    with open(path, 'rb') as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def new_build(site):
+    """Turns the site in `site` into a newer build: its page titled "vexhold,
+    new build", its page script marking the page (data-build="new"), its
+    code with one more (empty) custom section, and the worker's version
+    and hashes its own. Returns the new version."""
+    def edit(name, change):
+        path = os.path.join(site, name)
+        with open(path, 'rb') as f:
+            data = f.read()
+        with open(path, 'wb') as f:
+            f.write(change(data))
+        # The compressed copies would be the old build's.
+        for suffix in ('.gz', '.br'):
+            if os.path.exists(path + suffix):
+                os.remove(path + suffix)
+    edit('index.html', lambda d: d.replace(b'<title>vexhold</title>', b'<title>vexhold, new build</title>'))
+    edit('vexhold-page.js', lambda d: d + b'document.documentElement.dataset.build = "new";\n')
+    edit('vexhold.wasm', lambda d: d + b'\x00\x04\x03new')
+    with open(os.path.join(site, 'vexhold-sw.js')) as f:
+        worker = f.read()
+    version = 'new' + re.search(r"var version = '(\w+)'", worker).group(1)
+    worker = re.sub(r"var version = '\w+'", "var version = '%s'" % version, worker)
+    worker = re.sub(r"'([^']+)': '[0-9a-f]{64}'",
+                    lambda m: "'%s': '%s'" % (m.group(1), sha256_of(os.path.join(site, m.group(1)))),
+                    worker)
+    edit('vexhold-sw.js', lambda d: worker.encode())
+    return version
+
+
 def read_png(data):
     """Width, height and RGB rows of an 8-bit RGBA PNG, as a canvas writes them."""
     assert data[:8] == b'\x89PNG\r\n\x1a\n'
@@ -221,6 +256,24 @@ def native_frame(script_text, update, scratch):
     if result.returncode != 0:
         raise AssertionError('vexhold-replay failed: ' + result.stderr)
     return read_bmp(os.path.join(frames, '%d.bmp' % update))
+
+
+def hidden_tab_runs_no_updates(case, hide, show):
+    """The game in `case`'s browser, shown, then hidden (`hide`) for three
+    seconds and shown again (`show`): no update runs while hidden (some
+    browsers still give a hidden tab a frame a second), and coming back
+    runs at most the clock's cap of ticks in one frame."""
+    case.wait_for('stats.ticks > 0', 'the game running')
+    hide()
+    case.assertTrue(case.stats('document.hidden'), 'the tab is not hidden')
+    ticks = case.stats('stats.ticks')
+    time.sleep(3)
+    case.assertTrue(case.stats('document.hidden'), 'the tab is not hidden')
+    case.assertEqual(case.stats('stats.ticks'), ticks, 'updates ran while the tab was hidden')
+    case.stats('(stats.maxTicks = 0)')
+    show()
+    case.wait_for('!document.hidden && stats.ticks >= %d' % (ticks + 20), 'the game again')
+    case.assertLessEqual(case.stats('stats.maxTicks'), 10, 'the time away was played')
 
 
 class BrowserCase(unittest.TestCase):
@@ -430,6 +483,78 @@ class PageTest(BrowserCase):
                 self.assertGreater(self.stats('stats.audioFed'), fed + 5000, 'the mixing stopped')
                 self.assertEqual(self.stats('stats.audioState'), 'running')
 
+    def test_the_music_keeps_its_pace_when_frames_are_few(self):
+        # Each animation frame held by a script burning the time in it: the
+        # game slows, the music (paced by the audio thread) never gaps. The
+        # gaps are counted on the audio thread, over 6 s of music played
+        # once the page has been that slow for a second.
+        self.open()
+        self.to_menu()
+        self.wait_for('stats.audioPath === "worklet" && stats.audioFed > 11000', 'the music')
+        rates = []
+        try:
+            for hold in (100, 200, 400):
+                with self.subTest(hold=hold):
+                    self.driver.execute_script('''
+                        window.vexholdHold = arguments[0];
+                        if (window.vexholdBurning) return;
+                        window.vexholdBurning = true;
+                        requestAnimationFrame(function burn() {
+                          var start = performance.now();
+                          while (performance.now() - start < window.vexholdHold) {}
+                          requestAnimationFrame(burn);
+                        });''', hold)
+                    frames = self.stats('stats.animationFrames')
+                    self.wait_for('stats.animationFrames >= %d' % (frames + max(3, 1000 // hold)),
+                                  'a second of slow frames', timeout=60)
+                    before = self.stats('[stats.audioTaken, stats.audioGaps, stats.audioSilent,'
+                                        ' stats.ticks, stats.animationFrames, performance.now()]')
+                    self.wait_for('stats.audioTaken >= %d' % (before[0] + 6 * 11000),
+                                  '6 s of music', timeout=90)
+                    after = self.stats('[stats.audioTaken, stats.audioGaps, stats.audioSilent,'
+                                       ' stats.ticks, stats.animationFrames, performance.now()]')
+                    seconds = (after[5] - before[5]) / 1000
+                    rates.append('%d ms: %.1f frames and %.1f updates a second, %d gaps'
+                                 % (hold, (after[4] - before[4]) / seconds,
+                                    (after[3] - before[3]) / seconds, after[1] - before[1]))
+                    self.assertEqual(after[1] - before[1], 0, '%d gaps (%d frames silent) with frames held '
+                                     '%d ms' % (after[1] - before[1], after[2] - before[2], hold))
+                    self.assertGreater(after[3], before[3], 'the game stood still')
+        finally:
+            self.driver.execute_script('window.vexholdHold = 0')
+            sys.stderr.write('\nframes held: ' + '; '.join(rates) + '\n')
+
+    def test_the_canvas_shows_keyboard_focus(self):
+        # Tab reaches the picture, which then has a ring.
+        self.open()
+        for _ in range(5):
+            if self.driver.execute_script('return document.activeElement.id') == 'screen':
+                break
+            self.keys(Keys.TAB)
+        self.assertEqual(self.driver.execute_script('return document.activeElement.id'), 'screen')
+        style, width = self.driver.execute_script(
+            'var s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.outlineWidth]')
+        self.assertNotEqual(style, 'none', 'no focus ring on the picture')
+        self.assertGreaterEqual(float(width.rstrip('px')), 2)
+
+    def test_without_scripts_the_page_says_so(self):
+        self.driver.execute_cdp_cmd('Emulation.setScriptExecutionDisabled', {'value': True})
+        try:
+            self.driver.get(self.server.address)
+            text = self.driver.find_element('id', 'loading').text
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setScriptExecutionDisabled', {'value': False})
+        self.assertIn('allow scripts', text)
+        self.assertNotIn('Loading', text)
+
+    def test_a_hidden_tab_runs_no_updates(self):
+        # Headless Chromium keeps a tab behind another visible; a minimised
+        # window is hidden.
+        self.open()
+        self.to_menu()
+        hidden_tab_runs_no_updates(self, self.driver.minimize_window,
+                                   lambda: self.driver.set_window_rect(0, 0, 1024, 800))
+
     def test_the_site_is_small_static_and_typed(self):
         # Everything the page fetches, as a host would send it gzipped.
         total = 0
@@ -490,23 +615,26 @@ class PageTest(BrowserCase):
         self.assertIn('index.html', names)
         self.assertEqual(names, every_file)
 
-    def test_the_first_visit_downloads_each_file_once(self):
-        # The worker keeps the files the page has just loaded: the host is
-        # asked again, and answers "not modified".
-        # (Opened as the folder, the page comes twice: the worker asks for
-        # index.html, another address to the browser's cache.)
+    def test_the_first_visit_asks_for_each_file_once(self):
+        # Opened as the folder, as a player does. The worker keeps the files
+        # the page has just loaded from the browser's HTTP cache (checked
+        # against their hashes), the page under the address it was asked
+        # for: the host is asked for each file once, downloads or not.
         server = CountingServer(ARGS.site)
         try:
-            self.open('index.html', server=server)
+            self.open(server=server)
             self.kept_builds()
+            self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})   # the icons, once loaded
         finally:
             server.stop()
-        sent = {}
+        # The browser's own icon loads ask again whether the icon changed
+        # (the host says no-cache): answered "not modified", not counted.
+        asked = {}
         for path, code in server.answers:
-            if code == 200:
-                sent[path] = sent.get(path, 0) + 1
-        self.assertEqual({path: n for path, n in sent.items() if n > 1}, {}, 'sent more than once')
-        self.assertIn('/vexhold.wasm', sent)
+            if not (code == 304 and path.endswith('.png')):
+                asked[path] = asked.get(path, 0) + 1
+        self.assertEqual({path: n for path, n in asked.items() if n > 1}, {}, 'asked more than once')
+        self.assertIn('/vexhold.wasm', asked)
 
     def kept_builds(self):
         """The page's service worker, once it runs: the builds it keeps, each
@@ -522,6 +650,17 @@ class PageTest(BrowserCase):
                 });
               }));
             }).then(done, function (e) { done(String(e)); });''')
+
+    def wait_kept(self, name):
+        """Waits until the build `name` is the only one kept."""
+        self.driver.execute_async_script('''
+            var expected = arguments[0], done = arguments[arguments.length - 1];
+            (function wait() {
+              caches.keys().then(function (names) {
+                if (names.length === 1 && names[0] === expected) done();
+                else setTimeout(wait, 50);
+              });
+            })();''', name)
 
     def test_a_second_visit_plays_offline_and_a_new_build_replaces_the_old(self):
         # The game in a folder of the host; beside it a page the game's
@@ -548,19 +687,7 @@ class PageTest(BrowserCase):
         # A new build at the same address. The page open now was loaded
         # from the old one and keeps it; once no page of it is open, the
         # next visit is wholly the new build, and only the new one is kept.
-        with open(os.path.join(site, 'index.html')) as f:
-            page = f.read()
-        with open(os.path.join(site, 'index.html'), 'w') as f:
-            f.write(page.replace('<title>vexhold</title>', '<title>vexhold, new build</title>'))
-        with open(os.path.join(site, 'vexhold-sw.js')) as f:
-            worker = f.read()
-        old_version = re.search(r"var version = '(\w+)'", worker).group(1)
-        with open(os.path.join(site, 'vexhold-sw.js'), 'w') as f:
-            f.write(worker.replace(old_version, 'new' + old_version))
-        # Their compressed copies would be the old build's.
-        for name in ('index.html', 'vexhold-sw.js'):
-            for suffix in ('.gz', '.br'):
-                os.remove(os.path.join(site, name + suffix))
+        new_version = new_build(site)
         server = Server(host, self.scratch, port=server.port)
         try:
             self.open('game/', server=server)
@@ -582,19 +709,46 @@ class PageTest(BrowserCase):
             self.driver.close()
             self.driver.switch_to.window(new_tab)
             self.driver.get(server.address + 'probe.html')
-            self.driver.execute_async_script('''
-                var expected = arguments[0], done = arguments[arguments.length - 1];
-                (function wait() {
-                  caches.keys().then(function (names) {
-                    if (names.length === 1 && names[0] === expected) done();
-                    else setTimeout(wait, 50);
-                  });
-                })();''', 'vexhold-new' + old_version)
+            self.wait_kept('vexhold-' + new_version)
             self.open('game/', server=server)
             self.assertEqual(self.driver.title, 'vexhold, new build')
-            self.assertEqual([name for name, _ in self.kept_builds()], ['vexhold-new' + old_version])
+            self.assertEqual([name for name, _ in self.kept_builds()], ['vexhold-' + new_version])
         finally:
             server.stop()
+
+    def test_a_damaged_or_lost_kept_file_never_mixes_builds(self):
+        # A file of the kept build damaged or lost in the browser's storage
+        # while the host has moved on to a newer build: the page is one
+        # whole build (its title and its script's mark agree) and plays,
+        # on this visit and the next. Each case on an origin of its own.
+        damages = {
+            'damaged': 'cache.put("vexhold.wasm", new Response("garbage"))',
+            'lost': 'cache.delete("vexhold-page.js")',
+        }
+        for damage, script in damages.items():
+            with self.subTest(damage=damage):
+                site = os.path.join(self.scratch, 'site-' + damage)
+                shutil.copytree(ARGS.site, site)
+                server = Server(site, self.scratch)
+                self.addCleanup(server.stop)
+                self.open(server=server)
+                self.kept_builds()
+                self.driver.execute_async_script('''
+                    var done = arguments[arguments.length - 1];
+                    caches.keys().then(function (names) {
+                      return caches.open(names[0]);
+                    }).then(function (cache) { return %s; }).then(done, done);''' % script)
+                new_version = new_build(site)
+                for visit in ('after the damage', 'the next visit'):
+                    self.open(server=server)
+                    self.assertFalse(self.driver.find_element('id', 'error').is_displayed(),
+                                    '%s, %s: the game failed: %s' % (damage, visit, self.stats(
+                                        'document.getElementById("error-text").textContent')))
+                    title, mark = self.driver.execute_script(
+                        'return [document.title, document.documentElement.dataset.build || "old"]')
+                    self.assertIn((title, mark), [('vexhold', 'old'), ('vexhold, new build', 'new')],
+                                  '%s, %s: builds mixed' % (damage, visit))
+                self.wait_kept('vexhold-' + new_version)
 
     def test_installable(self):
         # The browser's own judgement: a valid manifest whose icons load, and
@@ -862,6 +1016,7 @@ class TouchTest(BrowserCase):
                     fx0, fy0, fx1, fy1 = self.rect(full)
                     self.assertTrue(left <= fx0 and top <= fy0 and fx1 <= width - right and
                                     fy1 <= height - bottom, 'full screen is off the safe area')
+                    self.assertGreaterEqual(min(fx1 - fx0, fy1 - fy0), 48, 'full screen is too small')
                     if landscape:
                         self.assertTrue(fx1 <= x0 or fx0 >= x1, 'full screen covers the picture')
                     if where == 'below':
@@ -874,7 +1029,7 @@ class TouchTest(BrowserCase):
                                                 'a band below the controls')
                     for name in names:
                         bx0, by0, bx1, by1 = self.rect(self.button(name))
-                        self.assertGreaterEqual(min(bx1 - bx0, by1 - by0), 44, name + ' is too small')
+                        self.assertGreaterEqual(min(bx1 - bx0, by1 - by0), 48, name + ' is too small')
                         self.assertTrue(left <= bx0 and top <= by0 and bx1 <= width - right and
                                         by1 <= height - bottom, name + ' is off the safe area')
                         if where == 'below':

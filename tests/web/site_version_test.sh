@@ -2,7 +2,8 @@
 # The service worker's version, which tells browsers a new build is out,
 # follows the contents of the site's files, not just their names: a rebuild
 # that changes any one file, its name kept, is a new version, and the same
-# files give the same version again.
+# files give the same version again. The worker lists every other file of
+# the site with the SHA-256 it checks what it keeps against.
 # usage: site_version_test.sh SOURCE_DIR
 set -eu
 source_dir=$(cd "${1:?usage: site_version_test.sh SOURCE_DIR}" && pwd)
@@ -23,6 +24,12 @@ version()
 first=$(version)
 [ ${#first} -eq 16 ] || { echo "FAIL: no version in the worker: '$first'"; exit 1; }
 failures=0
+site=$build/site
+for f in $(cd "$site" && find . -type f ! -name '*.gz' ! -name '*.br' ! -name vexhold-sw.js | sed 's|^\./||'); do
+    hash=$(sha256sum < "$site/$f" | cut -d' ' -f1)
+    grep -qF "'$f': '$hash'" "$site/vexhold-sw.js" || {
+        echo "FAIL: the worker does not list $f with its hash"; failures=$((failures + 1)); }
+done
 for f in vexhold.js vexhold.wasm bmp/tiles.bmp xm/title.xm icons/icon-192.png; do
     cp "$build/$f" "$work/kept"
     echo "second build of $f" > "$build/$f"

@@ -23,6 +23,11 @@ void web_next_frame();
 // The game's own digital sound driver, which the page pulls into Web Audio.
 int web_install_sound();
 
+// What refills the game's audio streams (DUMB's, through al_poll_duh) before
+// each block the page pulls: the page pulls between the game's frames, at
+// the audio's pace. Called only while the game waits for the page.
+void web_sound_refill_with(void (*refill)());
+
 // The picture for a page that draws with a 2D canvas (web_picture.cpp),
 // called by the page: the 800x600 RGBA frame it fills in; the picture made
 // `width` x `height` (its RGBA pixels returned, unset until the whole frame

@@ -24,6 +24,9 @@ const int web_digi_id = AL_ID('W', 'E', 'B', 'A');
 
 std::vector<std::int16_t> mixed;   // interleaved stereo, signed
 
+// Refills the game's streams (its music) before each block.
+void (*refill_streams)() = nullptr;
+
 int web_init(int input, int voices);
 void web_exit(int input);
 int web_buffer_size();
@@ -89,13 +92,23 @@ int web_install_sound()
     return install_sound(web_digi_id, MIDI_NONE, nullptr);
 }
 
+void web_sound_refill_with(void (*refill)())
+{
+    refill_streams = refill;
+}
+
 // The page's audio node asks for the next block: the mixer moves every
-// voice on by mix_frames, which is what lets the next al_poll_duh refill
-// DUMB's stream. Returns the block, interleaved signed 16-bit stereo.
+// voice on by mix_frames. The streams are refilled first, as the game's
+// loop does once a frame: the audio side asks at its own pace, many blocks
+// between two frames of a slow page, and a stream moved on by more than
+// half its buffer unrefilled would play old sound again. Returns the
+// block, interleaved signed 16-bit stereo.
 extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t *web_audio_mix()
 {
     if (!digi_driver || digi_driver->id != web_digi_id)
         return nullptr;
+    if (refill_streams)
+        refill_streams();
     _mix_some_samples(reinterpret_cast<std::uintptr_t>(mixed.data()), 0, TRUE);
     return mixed.data();
 }

@@ -9,6 +9,7 @@
 #include <allegro.h>
 #include <emscripten.h>
 
+#include "music/music.h"
 #include "platform/record/session_record.h"
 #include "platform/trace_output.h"
 #include "platform/web/web_platform.h"
@@ -28,6 +29,14 @@ namespace {
 // A recording that reaches its end (--play) would stop the game; the page
 // only plays and records, so there is nothing to stop but the run itself.
 void ignore_stop_request(int) {}
+
+// The page mixes between the game's frames: it refills the music's stream
+// there too, as scene_pass does at the top of each pass.
+void poll_music()
+{
+    if (music_player)
+        al_poll_duh(music_player);
+}
 
 } // namespace
 
@@ -50,6 +59,7 @@ bool platform_start_library()
 
 int platform_install_sound()
 {
+    web_sound_refill_with(poll_music);
     return web_install_sound();
 }
 
