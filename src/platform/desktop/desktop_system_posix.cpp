@@ -109,7 +109,7 @@ const char *wayland_display_name()
 // SDL 2.26 to 2.28 (Debian 12 has 2.26.5) crash in SDL_Init on a Wayland
 // compositor without a seat (no keyboard or pointer: a null input in their
 // mouse set-up), and in full screen when the only output goes and comes
-// back; 2.30 mended both. Asked of the library the game runs with, not the
+// back; from 2.30 on they run on a seat-less compositor. Asked of the library the game runs with, not the
 // headers it was built with.
 bool sdl_wayland_is_whole()
 {
