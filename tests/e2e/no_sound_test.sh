@@ -7,7 +7,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 cd "${1:?usage: no_sound_test.sh BUILD_DIR}"
-[ -x ./vexhold ] || fail "no ./vexhold in $PWD"
+[ -x ./vexhold ] && [ -x ./vexhold-replay ] || fail "no ./vexhold or ./vexhold-replay in $PWD"
 
 start_display
 home=$(make_home broken)
@@ -56,7 +56,30 @@ wait_for_exit 3
 wait_until 3 dialog_gone || fail "the dialog outlived the game"
 pass "SIGTERM while the dialog is up: status 143, the dialog gone"
 
-# 3. No dialog can be shown (SDL's off-screen video, no X display for a
+# 3. The display killed while the dialog is up: the box's child loses it
+# too, and leaves the ending to the game: status 1, the one line, the
+# recording with one end line, and it replays.
+rec=$e2e_tmp/dialog.script
+start_game "$home" -- --record "$rec"
+wait_until 60 dialog_shown || fail "no dialog about the sound system (third start)"
+n=${DISPLAY#:}
+kill -KILL "$e2e_xvfb_pid"
+wait "$e2e_xvfb_pid" 2>/dev/null || true
+e2e_xvfb_pid=""
+rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+wait_for_exit 30
+[ "$game_status" -eq 1 ] || fail "display killed under the dialog: status $game_status: $(cat "$e2e_tmp/stderr")"
+grep -v '^ALSA lib ' "$e2e_tmp/stderr" >"$e2e_tmp/said" || true
+[ "$(wc -l <"$e2e_tmp/said")" -eq 1 ] && grep -q "^vexhold: lost the display :$n " "$e2e_tmp/said" ||
+    fail "display killed under the dialog: not the one line: $(cat "$e2e_tmp/said")"
+[ "$(grep -c '^[0-9]* end$' "$rec")" -eq 1 ] && tail -n 1 "$rec" | grep -qx '[0-9]* end' ||
+    fail "display killed under the dialog: not one end line, last: $(tail -n 3 "$rec")"
+./vexhold-replay "$rec" >/dev/null 2>"$e2e_tmp/replay-errors" ||
+    fail "display killed under the dialog: the recording does not replay: $(cat "$e2e_tmp/replay-errors")"
+pass "the display killed under the dialog: status 1, one line, one end line, the recording replays"
+start_display
+
+# 4. No dialog can be shown (SDL's off-screen video, no X display for a
 # box): the message goes to standard error, once, with the reason; the
 # game goes on until it is stopped.
 stop_display

@@ -59,3 +59,79 @@ for scale in 1 2; do
     stop_display
     pass "Wayland, output scale $scale: full screen 1440x1080 of the 1920x1080 real pixels, black around; Esc reached the game (try $try)"
 done
+
+# start_weston NAME BACKEND [ARG...]: weston on socket NAME; sets weston_pid.
+start_weston()
+{
+    local name=$1 backend=$2
+    shift 2
+    XDG_RUNTIME_DIR=$runtime weston --backend="$backend" --socket="$name" --idle-time=0 "$@" \
+        >"$e2e_tmp/weston-$name.log" 2>&1 &
+    weston_pid=$!
+    e2e_pids="$weston_pid $e2e_pids"
+    wait_until 30 test -S "$runtime/$name" || fail "weston did not start: $(cat "$e2e_tmp/weston-$name.log")"
+}
+
+# one_line_of_the_game PATTERN: standard error is one line of the game's
+# (the sound library's complaints about this machine aside), matching.
+one_line_of_the_game()
+{
+    grep -v '^ALSA lib ' "$e2e_tmp/stderr" >"$e2e_tmp/said" || true
+    [ "$(wc -l <"$e2e_tmp/said")" -eq 1 ] && grep -q "^vexhold: $1" "$e2e_tmp/said"
+}
+
+# ---- a compositor without a seat ------------------------------------------
+# Weston's headless backend has no input devices, so no wl_seat. SDL 2.26
+# to 2.28 crash in SDL_Init there: with such an SDL the game takes the X
+# server where there is a DISPLAY and otherwise says why in one line
+# (status 1); a later SDL runs natively. Either way, never a crash.
+sdl_version=$(pkg-config --modversion sdl2)
+sdl_whole() { awk -v v="$sdl_version" 'BEGIN { split(v, p, "."); exit !(p[1] * 10000 + p[2] * 100 + p[3] >= 23000) }'; }
+rec=$e2e_tmp/seatless.script
+start_weston seatless headless-backend.so
+start_game "$home" DISPLAY= WAYLAND_DISPLAY=seatless XDG_RUNTIME_DIR="$runtime" -- --record "$rec"
+if sdl_whole; then
+    wait_until 60 grep -qs ' scene menu$' "$rec" || fail "seat-less, SDL $sdl_version: no menu: $(cat "$e2e_tmp/stderr")"
+    kill -TERM "$game_pid"
+    wait_for_exit 10
+    [ "$game_status" -eq 143 ] || fail "seat-less, SDL $sdl_version: status $game_status after SIGTERM"
+    pass "a seat-less compositor, SDL $sdl_version: the game ran natively and ended on SIGTERM"
+else
+    wait_for_exit 30
+    [ "$game_status" -eq 1 ] || fail "seat-less, SDL $sdl_version, no DISPLAY: status $game_status: $(cat "$e2e_tmp/stderr")"
+    one_line_of_the_game ".*seatless has no seat.*SDL $sdl_version" ||
+        fail "seat-less, SDL $sdl_version, no DISPLAY: not the one line: $(cat "$e2e_tmp/said")"
+    [ ! -s "$rec" ] || tail -n 1 "$rec" | grep -qx '[0-9]* end' || fail "seat-less: the recording has no end line"
+    pass "a seat-less compositor, SDL $sdl_version, no DISPLAY: status 1 and one line, before SDL was asked"
+    # With an X server beside it (as XWayland is): the game on X.
+    start_display
+    start_game "$home" WAYLAND_DISPLAY=seatless XDG_RUNTIME_DIR="$runtime" -- --record "$rec"
+    wait_for_screen 60 seatless-menu looks_like_menu 0
+    kill -TERM "$game_pid"
+    wait_for_exit 10
+    [ "$game_status" -eq 143 ] || fail "seat-less, SDL $sdl_version, with DISPLAY: status $game_status after SIGTERM"
+    stop_display
+    pass "a seat-less compositor, SDL $sdl_version, with DISPLAY: the game ran on X and ended on SIGTERM"
+fi
+kill "$weston_pid"
+wait "$weston_pid" 2>/dev/null || true
+
+# ---- the compositor killed under the game -----------------------------------
+# As when the X server goes: status 1, one line naming the compositor, the
+# recording ended by its end line, and it replays.
+[ -x ./vexhold-replay ] || fail "no ./vexhold-replay in $PWD"
+rec=$e2e_tmp/killed.script
+start_display 1024x768
+start_weston killed x11-backend.so --width=1024 --height=768
+start_game "$home" DISPLAY= WAYLAND_DISPLAY=killed XDG_RUNTIME_DIR="$runtime" -- --record "$rec"
+wait_until 60 grep -qs ' scene menu$' "$rec" || fail "compositor killed: no menu: $(cat "$e2e_tmp/stderr")"
+kill -KILL "$weston_pid"
+wait "$weston_pid" 2>/dev/null || true
+wait_for_exit 30
+[ "$game_status" -eq 1 ] || fail "compositor killed: status $game_status: $(cat "$e2e_tmp/stderr")"
+one_line_of_the_game "lost the display killed " || fail "compositor killed: not the one line: $(cat "$e2e_tmp/said")"
+tail -n 1 "$rec" | grep -qx '[0-9]* end' || fail "compositor killed: no end line: $(tail -n 2 "$rec")"
+./vexhold-replay "$rec" >/dev/null 2>"$e2e_tmp/replay-errors" ||
+    fail "compositor killed: the recording does not replay: $(cat "$e2e_tmp/replay-errors")"
+stop_display
+pass "the compositor killed under the game: status 1, one line naming it, the recording ended and replayable"

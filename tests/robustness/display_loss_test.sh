@@ -1,7 +1,7 @@
 #!/bin/bash
 # The X server going away under the game (killed, or ending with the
 # session) at random moments, from the first milliseconds of start-up to
-# the middle of a run: every run ends within a few seconds with status 1
+# the middle of a run: every run ends, at its next call on the display, with status 1
 # and one line on standard error, never by a signal (an abort, a core) and
 # never hanging, and its recording ends with its end line and replays.
 # usage: display_loss_test.sh BUILD_DIR
@@ -67,9 +67,12 @@ for row in "${cases[@]}"; do
         sleep "$(awk -v ms="$delay" 'BEGIN { printf "%.3f", ms / 1000 }')"
         killed=$(now)
         kill_display "$signal"
-        wait_until 5 sh -c "! kill -0 $game_pid 2>/dev/null" || {
+        # The game finds the loss at its next call on the display, which a
+        # loaded machine can put seconds off (the pictures' checks at
+        # start-up touch no display): the bound is only against a hang.
+        wait_until 60 sh -c "! kill -0 $game_pid 2>/dev/null" || {
             kill -KILL "$game_pid"
-            fail "$what: the game still ran 5 s later"
+            fail "$what: the game still ran 60 s later"
         }
         took=$(since "$killed")
         slowest=$(awk -v a="$slowest" -v b="$took" 'BEGIN { print (b > a ? b : a) }')

@@ -20,6 +20,12 @@ bool desktop_prepare_display(std::string &why);
 // Once SDL's display has started.
 void desktop_display_started();
 
+// On SDL's quit event: when it only says that the display went away (the
+// Wayland compositor closed the connection), ends the game as a lost X
+// server does (the recording closed, one line, status 1); else returns,
+// and the quit is the player's.
+void desktop_end_if_display_lost();
+
 // --low-power: lets the system gather the game's wake-ups.
 void desktop_allow_late_wakeups();
 

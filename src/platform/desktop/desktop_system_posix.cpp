@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <ctime>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -28,26 +30,41 @@ namespace {
 
 sem_t wake_signal;
 
-// The X server went away (killed, or the session ended). Xlib would call
-// exit() on whichever thread noticed, running the exit handlers beside the
-// other threads, and nothing of the display's state can be trusted any
+// Set in the message box's child (see desktop_show_message), which shares
+// the game's handlers but none of its duties: the display it loses is the
+// game's too, and the game finds that out on its own connection. The child
+// ends with this status then, and says nothing.
+bool in_message_child = false;
+const int child_lost_display = 3;
+
+// The display went away (the X server or the Wayland compositor killed, or
+// the session ended). Nothing of the display's state can be trusted any
 // more: the recording is closed, one line said, and the process ends here.
-int end_on_lost_display(void *)
+[[noreturn]] void end_game_on_lost_display(const char *name, const char *how)
 {
     static std::atomic<bool> ending{false};
     if (ending.exchange(true))
         for (;;)
             pause();   // another thread is ending the game
-    // The main thread holds the guard only for moments, never inside Xlib.
-    if (session_guard.try_lock_for(std::chrono::milliseconds(500)))
-        session_close();
-    const char *name = std::getenv("DISPLAY");
-    const char *parts[] = {"vexhold: lost the display ", name ? name : "",
-                           " (the X server closed the connection)\n"};
+    // The main thread holds the guard only around calls into the recording,
+    // never inside a library: it is free as soon as such a call returns.
+    session_guard.lock();
+    session_close();
+    const char *parts[] = {"vexhold: lost the display ", name, " (", how, ")\n"};
     for (const char *part : parts)
         if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
             break;
     _exit(1);
+}
+
+// Xlib's connection-lost hook: returning from it would exit() on whichever
+// thread noticed, running the exit handlers beside the other threads.
+int end_on_lost_display(void *)
+{
+    if (in_message_child)
+        _exit(child_lost_display);
+    const char *name = std::getenv("DISPLAY");
+    end_game_on_lost_display(name ? name : "", "the X server closed the connection");
 }
 
 // SDL's X11 side uses Xlib, which the process has loaded with SDL: its
@@ -60,6 +77,113 @@ void catch_lost_display()
     using set_handler = io_error_handler (*)(io_error_handler);
     if (auto set = reinterpret_cast<set_handler>(dlsym(RTLD_DEFAULT, "XSetIOErrorHandler")))
         set(end_on_lost_display);
+}
+
+// Whether the game's X server has gone: on X11, a new connection to it
+// fails.
+bool x11_display_gone()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return false;
+    using open_fn = void *(*)(const char *);
+    using close_fn = int (*)(void *);
+    auto open = reinterpret_cast<open_fn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    auto close = reinterpret_cast<close_fn>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    if (!open || !close)
+        return false;
+    void *display = open(nullptr);
+    if (!display)
+        return true;
+    close(display);
+    return false;
+}
+
+// The compositor the game connects to, as libwayland-client names it.
+const char *wayland_display_name()
+{
+    const char *name = std::getenv("WAYLAND_DISPLAY");
+    return name && *name ? name : "wayland-0";
+}
+
+// SDL 2.26 to 2.28 (Debian 12 has 2.26.5) crash in SDL_Init on a Wayland
+// compositor without a seat (no keyboard or pointer: a null input in their
+// mouse set-up), and in full screen when the only output goes and comes
+// back; from 2.30 on they run on a seat-less compositor. Asked of the library the game runs with, not the
+// headers it was built with.
+bool sdl_wayland_is_whole()
+{
+    SDL_version v;
+    SDL_GetVersion(&v);
+    return SDL_VERSIONNUM(v.major, v.minor, v.patch) >= SDL_VERSIONNUM(2, 30, 0);
+}
+
+// Whether the compositor offers a seat: one round trip of its registry,
+// through libwayland-client as SDL loads it (the game links no Wayland).
+// True when that cannot be told (no library, no compositor to connect to):
+// SDL then finds no Wayland to crash on.
+bool wayland_has_seat()
+{
+    static int answer = -1;
+    if (answer >= 0)
+        return answer;
+    answer = 1;
+    void *library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return answer;
+    using connect_fn = void *(*)(const char *);
+    using proxy_fn = void (*)(void *);
+    using roundtrip_fn = int (*)(void *);
+    using marshal_fn = void *(*)(void *, std::uint32_t, const void *, ...);
+    using listen_fn = int (*)(void *, void (**)(void), void *);
+    auto connect = reinterpret_cast<connect_fn>(dlsym(library, "wl_display_connect"));
+    auto disconnect = reinterpret_cast<proxy_fn>(dlsym(library, "wl_display_disconnect"));
+    auto roundtrip = reinterpret_cast<roundtrip_fn>(dlsym(library, "wl_display_roundtrip"));
+    auto marshal = reinterpret_cast<marshal_fn>(dlsym(library, "wl_proxy_marshal_constructor"));
+    auto listen = reinterpret_cast<listen_fn>(dlsym(library, "wl_proxy_add_listener"));
+    auto destroy = reinterpret_cast<proxy_fn>(dlsym(library, "wl_proxy_destroy"));
+    const void *registry_interface = dlsym(library, "wl_registry_interface");
+    void *display = connect && disconnect && roundtrip && marshal && listen && destroy &&
+                            registry_interface
+                        ? connect(nullptr)
+                        : nullptr;
+    if (!display)
+        return answer;
+    // wl_registry's events: global (name, interface, version), global_remove.
+    struct registry_listener {
+        void (*global)(void *, void *, std::uint32_t, const char *, std::uint32_t);
+        void (*global_remove)(void *, void *, std::uint32_t);
+    };
+    static const registry_listener listener = {
+        [](void *seen, void *, std::uint32_t, const char *interface, std::uint32_t) {
+            if (!std::strcmp(interface, "wl_seat"))
+                *static_cast<bool *>(seen) = true;
+        },
+        [](void *, void *, std::uint32_t) {}};
+    bool seen = false;
+    const std::uint32_t get_registry = 1;   // wl_display's request
+    if (void *registry = marshal(display, get_registry, registry_interface, nullptr)) {
+        listen(registry, reinterpret_cast<void (**)(void)>(const_cast<registry_listener *>(&listener)),
+               &seen);
+        if (roundtrip(display) >= 0)
+            answer = seen;
+        destroy(registry);
+    }
+    disconnect(display);
+    return answer;
+}
+
+// Why the game cannot show itself on a seat-less compositor with this SDL.
+const char *wayland_refusal()
+{
+    static std::string why;
+    SDL_version v;
+    SDL_GetVersion(&v);
+    why = std::string("the Wayland compositor ") + wayland_display_name() +
+          " has no seat (no keyboard or pointer), and SDL " + std::to_string(v.major) + "." +
+          std::to_string(v.minor) + "." + std::to_string(v.patch) +
+          " crashes there (2.30 and later do not): an X server in DISPLAY would do";
+    return why.c_str();
 }
 
 void write_to_stderr(const std::string &text)
@@ -85,13 +209,20 @@ bool desktop_prepare_display(std::string &why)
     // else X11 (XWayland too). SDL would otherwise settle on its off-screen
     // driver and run the game with nothing shown. SDL_VIDEODRIVER, set by
     // the player, still chooses.
+    const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+    const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    const char *asked = std::getenv("SDL_VIDEODRIVER");
     std::string drivers;
-    if (const char *wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+    if (wayland && (x11 ? sdl_wayland_is_whole() : sdl_wayland_is_whole() || wayland_has_seat()))
         drivers += "wayland,";
-    if (const char *x11 = std::getenv("DISPLAY"); x11 && *x11)
+    if (x11)
         drivers += "x11,";
-    if (drivers.empty() && !std::getenv("SDL_VIDEODRIVER")) {
-        why = "no DISPLAY, the game needs a graphical display";
+    if (drivers.empty() && !asked) {
+        why = wayland ? wayland_refusal() : "no DISPLAY, the game needs a graphical display";
+        return false;
+    }
+    if (asked && std::strstr(asked, "wayland") && !sdl_wayland_is_whole() && !wayland_has_seat()) {
+        why = wayland_refusal();
         return false;
     }
     // The game reads keys, never text: on X11 it has no use for the locale's
@@ -104,6 +235,34 @@ bool desktop_prepare_display(std::string &why)
     }
     catch_lost_display();
     return true;
+}
+
+// SDL's Wayland side turns a broken connection to the compositor into a
+// quit event, the same as the player's: the connection's error tells them
+// apart. Any window of the game's has the connection; SDL numbers windows
+// from 1, and the game has one.
+void desktop_end_if_display_lost()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "wayland") != 0)
+        return;
+    using get_error = int (*)(void *);
+    static void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    static auto error_of =
+        wayland ? reinterpret_cast<get_error>(dlsym(wayland, "wl_display_get_error")) : nullptr;
+    if (!error_of)
+        return;
+    for (Uint32 id = 1; id <= 16; ++id) {
+        SDL_Window *window = SDL_GetWindowFromID(id);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+            continue;
+        if (error_of(info.info.wl.display) != 0)
+            end_game_on_lost_display(wayland_display_name(),
+                                     "the Wayland compositor closed the connection");
+        return;
+    }
 }
 
 void desktop_display_started()
@@ -150,6 +309,7 @@ void desktop_show_message(const char *text)
     std::string message(text);
     pid_t child = fork();
     if (child == 0) {
+        in_message_child = true;
         // A group of its own: whatever SDL starts to show the box goes with it.
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -178,8 +338,16 @@ void desktop_show_message(const char *text)
         }
         desktop_sleep_until(desktop_steady_ns() + 50 * 1000000LL);
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        write_to_stderr(message);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return;
+    // A box that lost the display says nothing: the game's next call on its
+    // own connection ends it, with the one line. (SDL's X11 box runs in a
+    // child of its own, whose status it keeps: the display is asked.)
+    if (WIFEXITED(status) && WEXITSTATUS(status) == child_lost_display)
+        return;
+    if (x11_display_gone())
+        return;
+    write_to_stderr(message);
 }
 
 std::string desktop_config_file(const char *name)

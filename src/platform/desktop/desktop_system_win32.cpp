@@ -40,6 +40,8 @@ bool desktop_prepare_display(std::string &)
 
 void desktop_display_started() {}
 
+void desktop_end_if_display_lost() {}   // Windows' desktop does not go away under a program
+
 void desktop_allow_late_wakeups()
 {
     // --low-power sleeps to the next tick: at Windows' default 15.6 ms

@@ -5,6 +5,7 @@
 // connected game controller is read through SDL's mapping of it.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "platform/desktop/desktop_system.h"
 #include "platform/desktop/sdl_platform.h"
+#include "platform/file_bytes.h"
 #include "platform/game_keys.h"
 #include "platform/gamepad.h"
 #include "platform/input_read.h"
@@ -205,6 +207,48 @@ void run_test_pads()
     std::fclose(f);
 }
 
+// The player's mappings, beside SDL's own database and
+// SDL_GAMECONTROLLERCONFIG, in the format of SDL's gamecontrollerdb.txt.
+// The community's database for every system, some two thousand pads, is
+// about half a megabyte in some two thousand lines; a file of more than
+// 1 MiB or 4096 lines is no list of the player's pads, and is refused as
+// a whole. SDL checks each mapping it adds against all those before it:
+// 4096 distinct lines for this system take it about half a second, twice
+// that as many four times as long. They go to SDL in slices of whole lines,
+// with a stop request looked at in between.
+const std::size_t max_mapping_bytes = std::size_t{1} << 20;
+const long max_mapping_lines = 4096;
+const std::size_t mapping_slice_bytes = 16 * 1024;
+
+void refuse_mappings(const std::string &path, const char *why)
+{
+    std::string text = path + ": pad mappings not read (" + why + ")";
+    std::fputs(message_line(text.c_str()).c_str(), stderr);
+}
+
+void add_player_mappings()
+{
+    std::string path = desktop_config_file("gamecontrollerdb.txt");
+    if (path.empty() || file_missing(path.c_str()))
+        return;
+    std::vector<unsigned char> bytes;
+    const char *why = nullptr;
+    if (!read_file_bytes(path.c_str(), bytes, max_mapping_bytes, &why))
+        return refuse_mappings(path, why == file_too_large ? "over 1 MiB, more than any list of pads"
+                                     : why                 ? why
+                                                           : "unreadable");
+    if (std::count(bytes.begin(), bytes.end(), '\n') > max_mapping_lines)
+        return refuse_mappings(path, "over 4096 lines, more than any list of pads");
+    std::size_t at = 0;
+    while (at < bytes.size() && !platform_stop_requested()) {
+        std::size_t end = std::min(bytes.size(), at + mapping_slice_bytes);
+        while (end < bytes.size() && bytes[end - 1] != '\n')
+            ++end;
+        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(bytes.data() + at, int(end - at)), 1);
+        at = end;
+    }
+}
+
 } // namespace
 
 void sdl_pad_event(const SDL_Event &event)
@@ -236,11 +280,7 @@ void sdl_start_pads()
     // Pads are optional: without the subsystem the keyboard is enough.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         return;
-    // Beside SDL's own database and SDL_GAMECONTROLLERCONFIG: the player's
-    // mappings, in the format of SDL's gamecontrollerdb.txt.
-    std::string path = desktop_config_file("gamecontrollerdb.txt");
-    if (!path.empty())
-        SDL_GameControllerAddMappingsFromFile(path.c_str());
+    add_player_mappings();
 }
 
 void sdl_pump_events()
@@ -257,7 +297,10 @@ void sdl_pump_events()
         case SDL_MOUSEBUTTONUP: on_mouse_button(event.button); break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED: sdl_pad_event(event); break;
-        case SDL_QUIT: platform_request_stop(0); break;
+        case SDL_QUIT:
+            desktop_end_if_display_lost();
+            platform_request_stop(0);
+            break;
         default: sdl_window_event(event); break;
         }
     }

@@ -5,10 +5,10 @@
 #include "platform/platform.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -18,6 +18,7 @@
 #include "platform/desktop/desktop_system.h"
 #include "platform/mixer_driver.h"
 #include "platform/desktop/sdl_platform.h"
+#include "platform/desktop/sound_pace.h"
 
 namespace {
 
@@ -41,27 +42,33 @@ int sdl_buffer_size();
 DIGI_DRIVER sdl_digi_driver =
     mixer_driver(sdl_digi_id, "SDL audio", sdl_init, sdl_exit, sdl_buffer_size);
 
-// A device that takes samples as fast as they come (ALSA's null and file
-// devices, a dummy driver) would have the mixer run through the music in
-// moments: the audio thread never gets further ahead of the clock than this.
-const long long max_lead_ns = 100 * 1000000LL;
-long long device_started_ns = 0;
-long long frames_given = 0;
+// Paced against the clock (sound_pace.h). The wait is on a condition that
+// closing the device ends: the audio thread waits holding SDL's lock on the
+// device, which closing it takes, and a device that takes samples faster
+// than real time leaves that lock free for only a moment a block.
+sound_pace pace;
+std::mutex pace_lock;
+std::condition_variable pace_wake;
+bool closing = false;   // under pace_lock
 
-void keep_pace(int frames)
+// False, at once, when the device is being closed.
+bool keep_pace(int frames)
 {
-    long long due_ns = frames_given * 1000000000LL / mix_rate - max_lead_ns;
-    long long ahead_ns = due_ns - (desktop_steady_ns() - device_started_ns);
-    if (ahead_ns > 0)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(ahead_ns));
-    frames_given += frames;
+    long long wait_ns = sound_pace_wait_ns(pace, desktop_steady_ns(), frames, mix_rate);
+    std::unique_lock<std::mutex> hold(pace_lock);
+    if (wait_ns > 0)
+        pace_wake.wait_for(hold, std::chrono::nanoseconds(wait_ns), [] { return closing; });
+    return !closing;
 }
 
 // On SDL's audio thread: the mixer moves every voice on a block at a time,
 // which is what lets the main thread's al_poll_duh refill DUMB's stream.
 void fill_device(void *, Uint8 *out, int length)
 {
-    keep_pace(length / 4);
+    if (!keep_pace(length / 4)) {
+        std::memset(out, 0, std::size_t(length));   // signed silence
+        return;
+    }
     while (length > 0) {
         std::size_t block = mixed.size() * sizeof mixed[0];
         if (mixed_used == block) {
@@ -115,8 +122,8 @@ int sdl_init(int input, int voices)
         device = 0;
         return -1;
     }
-    device_started_ns = desktop_steady_ns();
-    frames_given = 0;
+    pace = sound_pace{};
+    closing = false;
     SDL_PauseAudioDevice(device, 0);
     return 0;
 }
@@ -125,6 +132,11 @@ void sdl_exit(int input)
 {
     if (input)
         return;
+    {
+        std::lock_guard<std::mutex> hold(pace_lock);
+        closing = true;
+    }
+    pace_wake.notify_all();
     if (device)
         SDL_CloseAudioDevice(device);
     device = 0;
