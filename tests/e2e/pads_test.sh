@@ -25,7 +25,7 @@ scene_at() { sed -n "s/^# \([0-9]*\) scene $1\$/\1/p" "$rec" | head -n 1; }
 # ---- attached after start: the splash skipped, a run started, a jump ----
 : >"$pads"
 start_game "$home" VEXHOLD_TEST_PADS="$pads" -- --record "$rec"
-wait_until 60 sh -c "xdotool search --classname '^vexhold\$' >/dev/null 2>&1" || fail "no window"
+wait_until 60 sh -c "xdotool search --classname '^io\.github\.vexhold\.vexhold\$' >/dev/null 2>&1" || fail "no window"
 pad attach 1 controller
 pad button 1 0 1
 wait_for_screen 15 menu looks_like_menu 0

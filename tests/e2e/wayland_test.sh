@@ -59,3 +59,47 @@ for scale in 1 2; do
     stop_display
     pass "Wayland, output scale $scale: full screen 1440x1080 of the 1920x1080 real pixels, black around; Esc reached the game (try $try)"
 done
+
+# ---- the app id and the no-sound box, on weston's headless backend ---------
+# The app id as weston received it (its protocol log): the desktop entry's
+# name, which GNOME and KDE match a window to its entry by. With no sound
+# device the message goes through zenity, which SDL runs for its message box
+# on Wayland (a stand-in on PATH records what it was asked), and to
+# standard error where there is no zenity.
+mkdir "$e2e_tmp/bin" "$e2e_tmp/no-bin"
+cat >"$e2e_tmp/bin/zenity" <<ZENITY
+#!/bin/sh
+printf '%s\n' "\$@" >"$e2e_tmp/zenity-args"
+ZENITY
+chmod +x "$e2e_tmp/bin/zenity"
+broken=$(make_home broken)
+message='Error initialising sound system'
+socket=vexhold-wayland-$$-headless
+XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+    --logger-scopes=log,proto --log="$e2e_tmp/weston-headless.log" >/dev/null 2>&1 &
+weston_pid=$!
+e2e_pids="$weston_pid $e2e_pids"
+wait_until 30 test -S "$runtime/$socket" || fail "headless weston did not start: $(cat "$e2e_tmp/weston-headless.log")"
+for zenity in installed missing; do
+    bin=$e2e_tmp/bin
+    [ "$zenity" = missing ] && bin=$e2e_tmp/no-bin
+    start_game "$broken" DISPLAY= WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" PATH="$bin"
+    if [ "$zenity" = installed ]; then
+        wait_until 60 test -s "$e2e_tmp/zenity-args" || fail "zenity was never asked: $(cat "$e2e_tmp/stderr")"
+        grep -q "$message" "$e2e_tmp/zenity-args" || fail "zenity was asked $(cat "$e2e_tmp/zenity-args")"
+    else
+        wait_until 60 grep -q "^vexhold: $message" "$e2e_tmp/stderr" || fail "without zenity nothing said: $(cat "$e2e_tmp/stderr")"
+    fi
+    # Told, the game goes on.
+    trace_moves_within 30 || fail "zenity $zenity: the game stopped after the message"
+    kill -TERM "$game_pid"
+    wait_for_exit 15
+    [ "$game_status" -eq 143 ] || fail "zenity $zenity: SIGTERM ended the game with $game_status"
+    told=$(grep -c "$message" "$e2e_tmp/stderr" || true)
+    [ "$zenity" = installed ] && [ "$told" != 0 ] && fail "told in zenity's box and on standard error too"
+    [ "$zenity" = missing ] && [ "$told" != 1 ] && fail "without zenity told $told times on standard error"
+    pass "Wayland, no sound, zenity $zenity: told $([ "$zenity" = installed ] && echo in its box || echo on standard error), the game went on"
+done
+grep -qF 'set_app_id("io.github.vexhold.vexhold")' "$e2e_tmp/weston-headless.log" ||
+    fail "weston never got the app id io.github.vexhold.vexhold: $(grep -o 'set_app_id([^)]*)' "$e2e_tmp/weston-headless.log")"
+pass "Wayland app id io.github.vexhold.vexhold, as weston received it"
