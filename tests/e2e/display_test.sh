@@ -5,7 +5,9 @@
 # grab; --window is a managed window at a whole scale with the game's class,
 # icon and pid; Alt+Enter switches both ways; a close request ends the game
 # with status 0; when the screen changes size (RandR), full screen fits the
-# new size and a window takes its whole scale on it.
+# new size and a window takes its whole scale on it. A window's frame fits
+# the screen (scale lowered, --scale too, with a line); on two monitors the
+# game plays on one, --display choosing which.
 # usage: display_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -298,9 +300,24 @@ frame_within()
 # window_case SIZE WIDTH ARGS...: on a SIZE screen under openbox the game
 # started with ARGS has a WIDTH wide window whose frame is on the screen,
 # with the whole menu in it.
+# menu_in_window NAME: the whole menu shows in the game's window.
+menu_in_window()
+{
+    local geometry
+    geometry=$(window_geometry)
+    wait_for_screen 30 "$1" menu_in "${geometry%%+*}+${geometry#*+}"
+}
+
+quit_game()
+{
+    xdotool key --delay 80 Escape
+    wait_for_exit 15
+    [ "$game_status" -eq 0 ] || fail "$1: Esc in the menu ended with $game_status"
+}
+
 window_case()
 {
-    local size=$1 geometry
+    local size=$1
     want_width=$2
     shift 2
     start_display "$size"
@@ -308,11 +325,8 @@ window_case()
     start_game "$home" -- "$@"
     wait_until 30 frame_within "$size+0+0" ||
         fail "$size $*: the window is $(window_now), its frame $(frame_of), not $want_width wide inside the screen"
-    geometry=$(window_geometry)
-    wait_for_screen 30 "fit-$size" menu_in "${geometry%%+*}+${geometry#*+}"
-    xdotool key --delay 80 Escape
-    wait_for_exit 15
-    [ "$game_status" -eq 0 ] || fail "$size $*: Esc in the menu ended with $game_status"
+    menu_in_window "fit-$size"
+    quit_game "$size $*"
     kill "$wm_pid"
     stop_display
 }
@@ -355,17 +369,11 @@ full_screen_on()
 }
 window_is() { [ -n "$(game_window)" ] && [ "$(window_geometry)" = "$1" ]; }
 
-quit_game()
-{
-    xdotool key --delay 80 Escape
-    wait_for_exit 15
-    [ "$game_status" -eq 0 ] || fail "$1: Esc in the menu ended with $game_status"
-}
-
 two_monitors
 start_game "$home" -- --window
 want_width=800
 wait_until 30 frame_within "$left" || fail "--window on two monitors: $(window_now), frame $(frame_of), not inside $left"
+menu_in_window two-monitors-window
 quit_game "--window, two monitors"
 start_game "$home"
 full_screen_on "$left" "$right"
@@ -376,10 +384,12 @@ start_game "$home" -- --display 1
 full_screen_on "$right" "$left"
 alt_enter
 wait_until 20 frame_within "$right" || fail "Alt+Enter on display 1: $(window_now), frame $(frame_of), not inside $right"
+menu_in_window display-1-window
 quit_game "--display 1"
 start_game "$home" -- --display 2 --window
 wait_until 30 frame_within "$left" || fail "--display 2 of 2: $(window_now), frame $(frame_of), not inside $left"
 [ "$(grep -c '^vexhold: no display 2 (there are 2, from 0): playing on the first$' "$e2e_tmp/stderr")" = 1 ] ||
     fail "--display 2 of 2 said: $(cat "$e2e_tmp/stderr")"
+menu_in_window display-2-window
 quit_game "--display 2"
 pass "--display 1: full screen on the other monitor, Alt+Enter a window there; --display 2 of 2: said once, the first"

@@ -4,7 +4,9 @@
 # the game through weston's seat and the screen is read back from Xvfb.
 # Full screen fills 4:3 at 1920x1080, centred on black, keys reach the
 # game: Esc ends it; at output scale 2 the picture fills the output's
-# real pixels, not a quarter of them.
+# real pixels, not a quarter of them. The app id weston receives is the
+# desktop entry's name; with no sound device the player is told through
+# zenity, or on standard error without it.
 # usage: wayland_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -60,7 +62,7 @@ for scale in 1 2; do
     pass "Wayland, output scale $scale: full screen 1440x1080 of the 1920x1080 real pixels, black around; Esc reached the game (try $try)"
 done
 
-# ---- the app id and the no-sound box, on weston's headless backend ---------
+# ---- the app id and the no-sound box -----------------------------------------
 # The app id as weston received it (its protocol log): the desktop entry's
 # name, which GNOME and KDE match a window to its entry by. With no sound
 # device the message goes through zenity, which SDL runs for its message box
@@ -74,12 +76,13 @@ ZENITY
 chmod +x "$e2e_tmp/bin/zenity"
 broken=$(make_home broken)
 message='Error initialising sound system'
-socket=vexhold-wayland-$$-headless
-XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
-    --logger-scopes=log,proto --log="$e2e_tmp/weston-headless.log" >/dev/null 2>&1 &
+socket=vexhold-wayland-$$-identity
+start_display
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \
+    --width=800 --height=600 --logger-scopes=log,proto --log="$e2e_tmp/weston-proto.log" >/dev/null 2>&1 &
 weston_pid=$!
 e2e_pids="$weston_pid $e2e_pids"
-wait_until 30 test -S "$runtime/$socket" || fail "headless weston did not start: $(cat "$e2e_tmp/weston-headless.log")"
+wait_until 30 test -S "$runtime/$socket" || fail "weston did not start: $(cat "$e2e_tmp/weston-proto.log")"
 for zenity in installed missing; do
     bin=$e2e_tmp/bin
     [ "$zenity" = missing ] && bin=$e2e_tmp/no-bin
@@ -90,8 +93,8 @@ for zenity in installed missing; do
     else
         wait_until 60 grep -q "^vexhold: $message" "$e2e_tmp/stderr" || fail "without zenity nothing said: $(cat "$e2e_tmp/stderr")"
     fi
-    # Told, the game goes on.
-    trace_moves_within 30 || fail "zenity $zenity: the game stopped after the message"
+    # Told, the game goes on to its menu.
+    wait_for_screen 60 "no-sound-zenity-$zenity" menu_in 0 800x600+0+0
     kill -TERM "$game_pid"
     wait_for_exit 15
     [ "$game_status" -eq 143 ] || fail "zenity $zenity: SIGTERM ended the game with $game_status"
@@ -100,6 +103,6 @@ for zenity in installed missing; do
     [ "$zenity" = missing ] && [ "$told" != 1 ] && fail "without zenity told $told times on standard error"
     pass "Wayland, no sound, zenity $zenity: told $([ "$zenity" = installed ] && echo in its box || echo on standard error), the game went on"
 done
-grep -qF 'set_app_id("io.github.vexhold.vexhold")' "$e2e_tmp/weston-headless.log" ||
-    fail "weston never got the app id io.github.vexhold.vexhold: $(grep -o 'set_app_id([^)]*)' "$e2e_tmp/weston-headless.log")"
+grep -qF 'set_app_id("io.github.vexhold.vexhold")' "$e2e_tmp/weston-proto.log" ||
+    fail "weston never got the app id io.github.vexhold.vexhold: $(grep -o 'set_app_id([^)]*)' "$e2e_tmp/weston-proto.log")"
 pass "Wayland app id io.github.vexhold.vexhold, as weston received it"
