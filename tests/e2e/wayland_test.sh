@@ -67,7 +67,8 @@ done
 # name, which GNOME and KDE match a window to its entry by. With no sound
 # device the message goes through zenity, which SDL runs for its message box
 # on Wayland (a stand-in on PATH records what it was asked), and to
-# standard error where there is no zenity.
+# standard error where there is no zenity. --window on a 1920x1200 output:
+# 2x and the title bar libdecor draws above it would not fit, so 1x.
 mkdir "$e2e_tmp/bin" "$e2e_tmp/no-bin"
 cat >"$e2e_tmp/bin/zenity" <<ZENITY
 #!/bin/sh
@@ -77,9 +78,9 @@ chmod +x "$e2e_tmp/bin/zenity"
 broken=$(make_home broken)
 message='Error initialising sound system'
 socket=vexhold-wayland-$$-identity
-start_display
+start_display 1920x1200
 XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \
-    --width=800 --height=600 --logger-scopes=log,proto --log="$e2e_tmp/weston-proto.log" >/dev/null 2>&1 &
+    --width=1920 --height=1200 --logger-scopes=log,proto --log="$e2e_tmp/weston-proto.log" >/dev/null 2>&1 &
 weston_pid=$!
 e2e_pids="$weston_pid $e2e_pids"
 wait_until 30 test -S "$runtime/$socket" || fail "weston did not start: $(cat "$e2e_tmp/weston-proto.log")"
@@ -94,7 +95,7 @@ for zenity in installed missing; do
         wait_until 60 grep -q "^vexhold: $message" "$e2e_tmp/stderr" || fail "without zenity nothing said: $(cat "$e2e_tmp/stderr")"
     fi
     # Told, the game goes on to its menu.
-    wait_for_screen 60 "no-sound-zenity-$zenity" menu_in 0 800x600+0+0
+    wait_for_screen 60 "no-sound-zenity-$zenity" menu_in 0 1600x1200+160+0
     kill -TERM "$game_pid"
     wait_for_exit 15
     [ "$game_status" -eq 143 ] || fail "zenity $zenity: SIGTERM ended the game with $game_status"
@@ -106,3 +107,15 @@ done
 grep -qF 'set_app_id("io.github.vexhold.vexhold")' "$e2e_tmp/weston-proto.log" ||
     fail "weston never got the app id io.github.vexhold.vexhold: $(grep -o 'set_app_id([^)]*)' "$e2e_tmp/weston-proto.log")"
 pass "Wayland app id io.github.vexhold.vexhold, as weston received it"
+
+# The window as the game gave it to weston: 1x (2x would be 1600 wide).
+start_game "$home" DISPLAY= WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" -- --window
+window_sizes() { grep -o 'set_window_geometry([^)]*)' "$e2e_tmp/weston-proto.log" | sort -u | tr '\n' ' '; }
+wait_until 60 sh -c "grep -q 'set_window_geometry(.*, 800, [0-9]*)' '$e2e_tmp/weston-proto.log'" ||
+    fail "--window on a 1920x1200 output: no 800 wide window: $(window_sizes)"
+! grep -q 'set_window_geometry(.*, 1600, [0-9]*)' "$e2e_tmp/weston-proto.log" ||
+    fail "--window on a 1920x1200 output was 2x at first: $(window_sizes)"
+kill -TERM "$game_pid"
+wait_for_exit 15
+[ "$game_status" -eq 143 ] || fail "--window on Wayland: SIGTERM ended the game with $game_status"
+pass "Wayland --window on 1920x1200: scale 1 ($(window_sizes))"
