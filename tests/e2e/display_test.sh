@@ -6,8 +6,9 @@
 # icon and pid; Alt+Enter switches both ways; a close request ends the game
 # with status 0; when the screen changes size (RandR), full screen fits the
 # new size and a window takes its whole scale on it. A window's frame fits
-# the screen (scale lowered, --scale too, with a line); on two monitors the
-# game plays on one, --display choosing which.
+# the screen (scale lowered, --scale too, with a line), and maximised the
+# window shows the picture fitted; on two monitors the game plays on one,
+# --display choosing which.
 # usage: display_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -337,6 +338,22 @@ window_case 1920x1200 800 --window
 pass "--window on 1920x1200: scale 1, the frame on the screen, the whole menu shown"
 window_case 1280x1024 800 --window
 pass "--window on 1280x1024: the frame on the screen"
+
+# Resizable: maximised, the picture fills the window's height, 4:3, centred.
+start_display 1920x1200
+start_window_manager
+start_game "$home" -- --window
+want_width=800
+wait_until 30 frame_within 1920x1200+0+0 || fail "--window on 1920x1200: $(window_now) before maximising"
+wmctrl -i -r "$(game_window)" -b add,maximized_vert,maximized_horz
+wait_until 20 window_width_is 1920 || fail "maximised, the window is $(window_now)"
+IFS='x+' read -r w h x y <<<"$(window_geometry)"
+IFS='x+' read -r fw fh fx fy <<<"$(fit_of "$w" "$h")"
+wait_for_screen 30 maximised menu_in "${fw}x$fh+$((x + fx))+$((y + fy))"
+quit_game maximised
+kill "$wm_pid"
+stop_display
+pass "--window maximised to ${w}x$h: the menu fitted ${fw}x$fh in it"
 window_case 1920x1080 800 --window --scale 2
 [ "$(grep -c '^vexhold: --scale 2 does not fit the display .*: scale 1$' "$e2e_tmp/stderr")" = 1 ] ||
     fail "--scale 2 on 1920x1080 lowered without its one line: $(cat "$e2e_tmp/stderr")"
