@@ -45,6 +45,7 @@ TEST(options, bare_command_is_the_plain_game)
     const platform_options &o = p.options.platform;
     EXPECT_FALSE(o.window);
     EXPECT_EQ(o.scale, 0);
+    EXPECT_EQ(o.display, -1);
     EXPECT_FALSE(o.low_power);
     EXPECT_FALSE(o.quiet);
     EXPECT_TRUE(o.record_path.empty());
@@ -55,12 +56,14 @@ TEST(options, bare_command_is_the_plain_game)
 
 TEST(options, each_option_sets_its_setting)
 {
-    parsed p = parse({"--window", "--scale", "3", "--low-power", "--quiet", "--record", "r.script",
-                      "--play", "p.script", "--data", "/usr/share/games/vexhold"});
+    parsed p = parse({"--window", "--scale", "3", "--display", "1", "--low-power", "--quiet",
+                      "--record", "r.script", "--play", "p.script", "--data",
+                      "/usr/share/games/vexhold"});
     ASSERT_EQ(p.result, options_result::run) << p.err;
     const platform_options &o = p.options.platform;
     EXPECT_TRUE(o.window);
     EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.display, 1);
     EXPECT_TRUE(o.low_power);
     EXPECT_TRUE(o.quiet);
     EXPECT_EQ(o.record_path, "r.script");
@@ -89,7 +92,7 @@ TEST(options, help_and_version_print_and_stop)
 {
     parsed help = parse({"--window", "--help"});
     EXPECT_EQ(help.result, options_result::done);
-    for (const char *option : {"--window", "--scale", "--low-power", "--quiet", "--record",
+    for (const char *option : {"--window", "--scale", "--display", "--low-power", "--quiet", "--record",
                                "--play", "--data", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     parsed version = parse({"--version"});
@@ -148,6 +151,7 @@ TEST(options, bad_values_are_refused)
 {
     const std::vector<std::vector<const char *>> cases = {
         {"--scale"}, {"--scale", "0"}, {"--scale", "9"}, {"--scale", "2x"},
+        {"--display"}, {"--display", "-1"}, {"--display", "1x"}, {"--display", ""},
         {"--record"}, {"--play", ""}, {"--data"},
     };
     for (const auto &args : cases) {

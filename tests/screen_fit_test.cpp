@@ -42,18 +42,64 @@ TEST(screen_fit, picture_fills_the_screen_keeping_4_to_3_centred)
     }
 }
 
-TEST(screen_fit, window_takes_the_largest_whole_scale_that_fits)
+TEST(screen_fit, window_and_its_frame_fit_the_usable_area_centred)
 {
+    const frame_borders none{0, 0, 0, 0}, openbox{23, 1, 5, 1};
     struct {
-        int area_w, area_h, want;
+        const char *what;
+        fit_rect area;
+        frame_borders borders;
+        double density;
+        int asked;
+        window_place want;
     } cases[] = {
-        {1920, 1080, 1}, {1920, 1200, 2}, {1600, 1200, 2}, {1599, 1200, 1},
-        {3840, 2160, 3}, {7680, 4320, 7}, {16000, 12000, 8},   // capped at 8
-        {640, 480, 1},                                         // never below 1
+        {"3840x2160: scale 3", {0, 0, 3840, 2160}, openbox, 1, 0, {720, 189, 2400, 1800, 3}},
+        {"1920x1200, undecorated: 2x fills it", {0, 0, 1920, 1200}, none, 1, 0, {160, 0, 1600, 1200, 2}},
+        {"1920x1200 with a title bar: 1x", {0, 0, 1920, 1200}, openbox, 1, 0, {560, 309, 800, 600, 1}},
+        {"1280x1024 less a panel", {0, 0, 1280, 984}, openbox, 1, 0, {240, 201, 800, 600, 1}},
+        {"--scale 2 on 1920x1080: lowered", {0, 0, 1920, 1080}, openbox, 1, 2, {560, 249, 800, 600, 1}},
+        {"--scale 2 where it fits", {0, 0, 3840, 2160}, openbox, 1, 2, {1120, 489, 1600, 1200, 2}},
+        {"capped at 8", {0, 0, 16000, 12000}, none, 1, 0, {4800, 3600, 6400, 4800, 8}},
+        // Not even 1x fits: the largest 4:3 inside, below 1x, no part off.
+        {"800x600 with a title bar", {0, 0, 800, 600}, openbox, 1, 0, {19, 23, 762, 572, 0}},
+        {"--scale 1 on 800x600", {0, 0, 800, 600}, openbox, 1, 1, {19, 23, 762, 572, 0}},
+        // The second monitor of two: placed on it, not at the screen's origin.
+        {"second monitor", {1920, 0, 1920, 1080}, openbox, 1, 0, {2480, 249, 800, 600, 1}},
+        // A Wayland output at scale 2: 1920x1200 real pixels are 960x600
+        // units, and scales count real pixels: 1x is 400x300 units.
+        {"density 2", {0, 0, 960, 600}, {24, 0, 0, 0}, 2, 0, {280, 162, 400, 300, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window_place p = place_window(800, 600, c.area, c.borders, c.density, c.asked, 8);
+        EXPECT_EQ(p.scale, c.want.scale);
+        EXPECT_EQ(p.x, c.want.x);
+        EXPECT_EQ(p.y, c.want.y);
+        EXPECT_EQ(p.w, c.want.w);
+        EXPECT_EQ(p.h, c.want.h);
+        // The frame inside the area, always.
+        EXPECT_GE(p.x - c.borders.left, c.area.x);
+        EXPECT_GE(p.y - c.borders.top, c.area.y);
+        EXPECT_LE(p.x + p.w + c.borders.right, c.area.x + c.area.w);
+        EXPECT_LE(p.y + p.h + c.borders.bottom, c.area.y + c.area.h);
+    }
+}
+
+TEST(screen_fit, a_window_is_on_the_display_holding_most_of_it)
+{
+    const fit_rect two[] = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
+    struct {
+        fit_rect window;
+        int want;
+    } cases[] = {
+        {{100, 100, 800, 600}, 0},
+        {{2000, 100, 800, 600}, 1},
+        {{1521, 260, 800, 600}, 1},   // across the seam, more on the right
+        {{1520, 260, 800, 600}, 0},   // even: the first
+        {{-900, -700, 800, 600}, 0},  // on none
     };
     for (const auto &c : cases)
-        EXPECT_EQ(whole_scale(800, 600, c.area_w, c.area_h, 8), c.want)
-            << c.area_w << "x" << c.area_h;
+        EXPECT_EQ(display_holding(c.window, two, 2), c.want) << c.window.x;
 }
 
 // The source index of every destination pixel of a line scaled src -> dest.

@@ -17,6 +17,7 @@ const char *const usage =
     "                   as large as fits, 4:3, on black\n"
     "  --window         a window at the largest whole scale that fits the desktop\n"
     "  --scale N        the window's scale, 1 to 8 (with --window)\n"
+    "  --display N      play on display N, counted from 0 (default: the first)\n"
     "  --low-power      draw only after a new tick and sleep between ticks\n"
     "  --quiet          write no trace lines on standard output\n"
     "  --record FILE    write the input of every update to FILE (a replay script)\n"
@@ -67,6 +68,14 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
             if (!value || *end || n < 1 || n > max_scale)
                 return refuse("--scale needs a whole number from 1 to 8, not", value ? value : "");
             options.platform.scale = static_cast<int>(n);
+            ++i;
+        } else if (!std::strcmp(arg, "--display")) {
+            // Whether display N is there is known once the display has started.
+            char *end = nullptr;
+            long n = value ? std::strtol(value, &end, 10) : -1;
+            if (!value || !*value || *end || n < 0 || n > 99)
+                return refuse("--display needs a display number from 0, not", value ? value : "");
+            options.platform.display = static_cast<int>(n);
             ++i;
         } else if (!std::strcmp(arg, "--low-power")) {
             options.platform.low_power = true;

@@ -22,6 +22,7 @@ struct input_state {
 struct platform_options {
     bool window = false;        // a decorated window instead of full screen
     int scale = 0;              // window scale; 0: the largest that fits
+    int display = -1;           // the display to play on, from 0; -1: the first
     bool low_power = false;     // sleep between ticks instead of spinning
     bool quiet = false;         // no trace on standard output
     std::string record_path;    // write the session's input here

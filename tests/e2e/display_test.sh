@@ -5,7 +5,10 @@
 # grab; --window is a managed window at a whole scale with the game's class,
 # icon and pid; Alt+Enter switches both ways; a close request ends the game
 # with status 0; when the screen changes size (RandR), full screen fits the
-# new size and a window takes its whole scale on it.
+# new size and a window takes its whole scale on it. A window's frame fits
+# the screen (scale lowered, --scale too, with a line), and maximised the
+# window shows the picture fitted; on two monitors the game plays on one,
+# --display choosing which.
 # usage: display_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -83,7 +86,7 @@ print(x.XGrabKeyboard(d, root, 0, 1, 1, 0), x.XGrabPointer(d, root, 0, 0, 1, 1, 
 PY
 }
 
-game_window() { xdotool search --classname '^vexhold$' | head -n 1; }
+game_window() { xdotool search --classname '^io\.github\.vexhold\.vexhold$' | head -n 1; }
 
 # window_geometry: "WxH+X+Y" of the game's outer window on the screen.
 window_geometry()
@@ -160,11 +163,13 @@ stop_display
 start_display 3840x2160
 start_window_manager
 start_game "$home" -- --window
-wait_until 30 sh -c "[ -n \"\$(xdotool search --classname '^vexhold$')\" ]" || fail "no window"
-wait_until 30 sh -c "[ \"\$(xwininfo -id \$(xdotool search --classname '^vexhold\$' | head -n 1) | awk '/Width:/ { print \$2 }')\" = 2400 ]" ||
+wait_until 30 sh -c "[ -n \"\$(xdotool search --classname '^io\.github\.vexhold\.vexhold$')\" ]" || fail "no window"
+wait_until 30 sh -c "[ \"\$(xwininfo -id \$(xdotool search --classname '^io\.github\.vexhold\.vexhold\$' | head -n 1) | awk '/Width:/ { print \$2 }')\" = 2400 ]" ||
     fail "--window on 3840x2160 is $(window_geometry), not 2400x1800 (scale 3)"
 window=$(game_window)
-xprop -id "$window" WM_CLASS | grep -q '= "vexhold", "vexhold"' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
+# The desktop entry's name: GNOME and KDE match a window to its entry by it.
+xprop -id "$window" WM_CLASS | grep -qF '= "io.github.vexhold.vexhold", "io.github.vexhold.vexhold"' ||
+    fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
 [ "$(xprop -id "$window" _NET_WM_PID | awk '{ print $3 }')" = "$game_pid" ] ||
     fail "_NET_WM_PID is not the game's pid $game_pid: $(xprop -id "$window" _NET_WM_PID)"
 xprop -id "$window" WM_NAME | grep -q '"vexhold"' || fail "title: $(xprop -id "$window" WM_NAME)"
@@ -266,3 +271,142 @@ xdotool key --delay 80 Escape
 wait_for_exit 15
 [ "$game_status" -eq 0 ] || fail "--window: Esc after the size change ended with $game_status"
 pass "--window: scale 1 on the smaller screen; Alt+Enter then fills 1024x768"
+
+# ---- --window fits the screen, title bar and all ------------------------
+# frame_of: "WxH+X+Y" of the game's window with the decorations the window
+# manager put around it (nothing until it has said them).
+frame_of()
+{
+    local extents left right top bottom w h x y
+    extents=$(xprop -id "$(game_window)" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p')
+    [ -n "$extents" ] || return 1
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    IFS='x+' read -r w h x y <<<"$(window_geometry)"
+    echo "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))"
+}
+
+# frame_within WxH+X+Y: the game's decorated window is the width it should
+# be ($want_width) and lies wholly inside the area.
+frame_within()
+{
+    local frame fw fh fx fy aw ah ax ay
+    [ -n "$(game_window)" ] && frame=$(frame_of) || return 1
+    IFS='x+' read -r fw fh fx fy <<<"$frame"
+    IFS='x+' read -r aw ah ax ay <<<"$1"
+    [ "$(window_geometry | cut -dx -f1)" = "$want_width" ] && [ "$fw" -gt "$(window_geometry | cut -dx -f1)" ] &&
+        [ "$fx" -ge "$ax" ] && [ "$fy" -ge "$ay" ] &&
+        [ $((fx + fw)) -le $((ax + aw)) ] && [ $((fy + fh)) -le $((ay + ah)) ]
+}
+
+# window_case SIZE WIDTH ARGS...: on a SIZE screen under openbox the game
+# started with ARGS has a WIDTH wide window whose frame is on the screen,
+# with the whole menu in it.
+# menu_in_window NAME: the whole menu shows in the game's window.
+menu_in_window()
+{
+    local geometry
+    geometry=$(window_geometry)
+    wait_for_screen 30 "$1" menu_in "${geometry%%+*}+${geometry#*+}"
+}
+
+quit_game()
+{
+    xdotool key --delay 80 Escape
+    wait_for_exit 15
+    [ "$game_status" -eq 0 ] || fail "$1: Esc in the menu ended with $game_status"
+}
+
+window_case()
+{
+    local size=$1
+    want_width=$2
+    shift 2
+    start_display "$size"
+    start_window_manager
+    start_game "$home" -- "$@"
+    wait_until 30 frame_within "$size+0+0" ||
+        fail "$size $*: the window is $(window_now), its frame $(frame_of), not $want_width wide inside the screen"
+    menu_in_window "fit-$size"
+    quit_game "$size $*"
+    kill "$wm_pid"
+    stop_display
+}
+
+# 2x is 1600x1200: with its title bar it does not fit 1200 rows.
+window_case 1920x1200 800 --window
+! grep -v '^ALSA lib' "$e2e_tmp/stderr" | grep -q . || fail "1920x1200 said: $(cat "$e2e_tmp/stderr")"
+pass "--window on 1920x1200: scale 1, the frame on the screen, the whole menu shown"
+window_case 1280x1024 800 --window
+pass "--window on 1280x1024: the frame on the screen"
+
+# Resizable: maximised, the picture fills the window's height, 4:3, centred.
+start_display 1920x1200
+start_window_manager
+start_game "$home" -- --window
+want_width=800
+wait_until 30 frame_within 1920x1200+0+0 || fail "--window on 1920x1200: $(window_now) before maximising"
+wmctrl -i -r "$(game_window)" -b add,maximized_vert,maximized_horz
+wait_until 20 window_width_is 1920 || fail "maximised, the window is $(window_now)"
+IFS='x+' read -r w h x y <<<"$(window_geometry)"
+IFS='x+' read -r fw fh fx fy <<<"$(fit_of "$w" "$h")"
+wait_for_screen 30 maximised menu_in "${fw}x$fh+$((x + fx))+$((y + fy))"
+quit_game maximised
+kill "$wm_pid"
+stop_display
+pass "--window maximised to ${w}x$h: the menu fitted ${fw}x$fh in it"
+window_case 1920x1080 800 --window --scale 2
+[ "$(grep -c '^vexhold: --scale 2 does not fit the display .*: scale 1$' "$e2e_tmp/stderr")" = 1 ] ||
+    fail "--scale 2 on 1920x1080 lowered without its one line: $(cat "$e2e_tmp/stderr")"
+pass "--scale 2 on 1920x1080: lowered to 1 with one line saying so"
+
+# ---- two monitors side by side on one X screen -------------------------
+# Xvfb's one 3840x1080 output split by RandR into two 1920x1080 monitors, as
+# a desktop with two side by side has them; openbox learns them through
+# Xinerama. Full screen covers one monitor, black on the other; --window is
+# on one monitor, never across the seam; --display 1 picks the other.
+left=1920x1080+0+0 right=1920x1080+1920+0
+two_monitors()
+{
+    start_display 3840x1080
+    xrandr --setmonitor left 1920/508x1080/286+0+0 screen >/dev/null
+    xrandr --setmonitor right 1920/508x1080/286+1920+0 none >/dev/null
+    [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: 2" ] || fail "no two monitors: $(xrandr --listmonitors)"
+    start_window_manager
+}
+
+# full_screen_on MONITOR OTHER: the game's window covers MONITOR exactly and
+# shows the menu fitted there; OTHER stays black.
+full_screen_on()
+{
+    local x=${1#*+}
+    x=${x%+*}
+    wait_until 30 window_is "$1" || fail "full screen is $(window_now), not the monitor $1"
+    wait_for_screen 30 "monitor-$x" menu_in "1440x1080+$((x + 240))+0"
+    all_black "$e2e_tmp/monitor-$x.png" "$2" || fail "full screen on $1 reaches the other monitor $2"
+}
+window_is() { [ -n "$(game_window)" ] && [ "$(window_geometry)" = "$1" ]; }
+
+two_monitors
+start_game "$home" -- --window
+want_width=800
+wait_until 30 frame_within "$left" || fail "--window on two monitors: $(window_now), frame $(frame_of), not inside $left"
+menu_in_window two-monitors-window
+quit_game "--window, two monitors"
+start_game "$home"
+full_screen_on "$left" "$right"
+quit_game "full screen, two monitors"
+pass "two monitors: --window inside the first monitor, full screen covers it and only it"
+
+start_game "$home" -- --display 1
+full_screen_on "$right" "$left"
+alt_enter
+wait_until 20 frame_within "$right" || fail "Alt+Enter on display 1: $(window_now), frame $(frame_of), not inside $right"
+menu_in_window display-1-window
+quit_game "--display 1"
+start_game "$home" -- --display 2 --window
+wait_until 30 frame_within "$left" || fail "--display 2 of 2: $(window_now), frame $(frame_of), not inside $left"
+[ "$(grep -c '^vexhold: no display 2 (there are 2, from 0): playing on the first$' "$e2e_tmp/stderr")" = 1 ] ||
+    fail "--display 2 of 2 said: $(cat "$e2e_tmp/stderr")"
+menu_in_window display-2-window
+quit_game "--display 2"
+pass "--display 1: full screen on the other monitor, Alt+Enter a window there; --display 2 of 2: said once, the first"

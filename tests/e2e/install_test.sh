@@ -38,7 +38,7 @@ desktop="$prefix/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" >"$e2e_tmp/desktop.log" 2>&1 ||
     fail "desktop-file-validate: $(cat "$e2e_tmp/desktop.log")"
 [ ! -s "$e2e_tmp/desktop.log" ] || fail "desktop-file-validate: $(cat "$e2e_tmp/desktop.log")"
-for line in 'Exec=vexhold --quiet' Icon=vexhold StartupWMClass=vexhold Terminal=false; do
+for line in 'Exec=vexhold --quiet' Icon=vexhold "StartupWMClass=$app_id" Terminal=false; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
@@ -51,7 +51,7 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" >"$e2e_tmp/man.txt" 2>"
     fail "man cannot show vexhold.6: $(cat "$e2e_tmp/man.log")"
 [ ! -s "$e2e_tmp/man.log" ] || fail "man warns about vexhold.6: $(cat "$e2e_tmp/man.log")"
 # Every option the game takes is documented.
-for option in --fullscreen --window --scale --low-power --quiet --record --play --data \
+for option in --fullscreen --window --scale --display --low-power --quiet --record --play --data \
               --help --version; do
     grep -q -- "^ *$option\b" "$e2e_tmp/man.txt" || fail "the man page does not explain $option"
 done

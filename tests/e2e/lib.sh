@@ -271,7 +271,7 @@ catch_screen() { judge_until held_screen_is "$@"; }
 held_screen_is()
 {
     local status=0
-    [ -n "$(xdotool search --classname '^vexhold$' 2>/dev/null)" ] || return 1
+    [ -n "$(xdotool search --classname '^io\.github\.vexhold\.vexhold$' 2>/dev/null)" ] || return 1
     kill -STOP "$game_pid" 2>/dev/null || return 1
     screen_is "$@" || status=$?
     kill -CONT "$game_pid" 2>/dev/null || true

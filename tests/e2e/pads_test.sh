@@ -30,7 +30,7 @@ keys_now_are() { [ "$(keys_now)" = "$1" ]; }
 # ---- attached after start: the splash skipped, a run started, a jump ----
 : >"$pads"
 start_game "$home" VEXHOLD_TEST_PADS="$pads" -- --record "$rec"
-wait_until 60 sh -c "xdotool search --classname '^vexhold\$' >/dev/null 2>&1" || fail "no window"
+wait_until 60 sh -c "xdotool search --classname '^io\.github\.vexhold\.vexhold\$' >/dev/null 2>&1" || fail "no window"
 pad attach 1 controller
 pad button 1 0 1
 wait_for_screen 15 menu looks_like_menu 0

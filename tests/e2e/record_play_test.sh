@@ -118,7 +118,7 @@ pass "Esc ended the playback after $shown trace lines, status 0"
 # ends it through the stop request the scene loop checks, as it always did.)
 printf '0 ticks 3600\n0 -\n3600 end\n' >"$e2e_tmp/long-pass.script"
 start_vexhold --play "$e2e_tmp/long-pass.script" --window
-wait_until 30 sh -c "[ -n \"\$(xdotool search --classname '^vexhold\$')\" ]" ||
+wait_until 30 sh -c "[ -n \"\$(xdotool search --classname '^io\.github\.vexhold\.vexhold\$')\" ]" ||
     fail "no window for the long pass"
 sleep 1
 asked=$(now)

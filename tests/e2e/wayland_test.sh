@@ -4,7 +4,9 @@
 # the game through weston's seat and the screen is read back from Xvfb.
 # Full screen fills 4:3 at 1920x1080, centred on black, keys reach the
 # game: Esc ends it; at output scale 2 the picture fills the output's
-# real pixels, not a quarter of them.
+# real pixels, not a quarter of them. The app id weston receives is the
+# desktop entry's name; with no sound device the player is told through
+# zenity, or on standard error without it.
 # usage: wayland_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -135,3 +137,61 @@ tail -n 1 "$rec" | grep -qx '[0-9]* end' || fail "compositor killed: no end line
     fail "compositor killed: the recording does not replay: $(cat "$e2e_tmp/replay-errors")"
 stop_display
 pass "the compositor killed under the game: status 1, one line naming it, the recording ended and replayable"
+
+# ---- the app id and the no-sound box -----------------------------------------
+# The app id as weston received it (its protocol log): the desktop entry's
+# name, which GNOME and KDE match a window to its entry by. With no sound
+# device the message goes through zenity, which SDL runs for its message box
+# on Wayland (a stand-in on PATH records what it was asked), and to
+# standard error where there is no zenity. --window on a 1920x1200 output:
+# 2x and the title bar libdecor draws above it would not fit, so 1x.
+mkdir "$e2e_tmp/bin" "$e2e_tmp/no-bin"
+cat >"$e2e_tmp/bin/zenity" <<ZENITY
+#!/bin/sh
+printf '%s\n' "\$@" >"$e2e_tmp/zenity-args"
+ZENITY
+chmod +x "$e2e_tmp/bin/zenity"
+broken=$(make_home broken)
+message='Error initialising sound system'
+socket=vexhold-wayland-$$-identity
+start_display 1920x1200
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \
+    --width=1920 --height=1200 --logger-scopes=log,proto --log="$e2e_tmp/weston-proto.log" >/dev/null 2>&1 &
+weston_pid=$!
+e2e_pids="$weston_pid $e2e_pids"
+wait_until 30 test -S "$runtime/$socket" || fail "weston did not start: $(cat "$e2e_tmp/weston-proto.log")"
+for zenity in installed missing; do
+    bin=$e2e_tmp/bin
+    [ "$zenity" = missing ] && bin=$e2e_tmp/no-bin
+    start_game "$broken" DISPLAY= WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" PATH="$bin"
+    if [ "$zenity" = installed ]; then
+        wait_until 60 test -s "$e2e_tmp/zenity-args" || fail "zenity was never asked: $(cat "$e2e_tmp/stderr")"
+        grep -q "$message" "$e2e_tmp/zenity-args" || fail "zenity was asked $(cat "$e2e_tmp/zenity-args")"
+    else
+        wait_until 60 grep -q "^vexhold: $message" "$e2e_tmp/stderr" || fail "without zenity nothing said: $(cat "$e2e_tmp/stderr")"
+    fi
+    # Told, the game goes on to its menu.
+    wait_for_screen 60 "no-sound-zenity-$zenity" menu_in 0 1600x1200+160+0
+    kill -TERM "$game_pid"
+    wait_for_exit 15
+    [ "$game_status" -eq 143 ] || fail "zenity $zenity: SIGTERM ended the game with $game_status"
+    told=$(grep -c "$message" "$e2e_tmp/stderr" || true)
+    [ "$zenity" = installed ] && [ "$told" != 0 ] && fail "told in zenity's box and on standard error too"
+    [ "$zenity" = missing ] && [ "$told" != 1 ] && fail "without zenity told $told times on standard error"
+    pass "Wayland, no sound, zenity $zenity: told $([ "$zenity" = installed ] && echo in its box || echo on standard error), the game went on"
+done
+grep -qF 'set_app_id("io.github.vexhold.vexhold")' "$e2e_tmp/weston-proto.log" ||
+    fail "weston never got the app id io.github.vexhold.vexhold: $(grep -o 'set_app_id([^)]*)' "$e2e_tmp/weston-proto.log")"
+pass "Wayland app id io.github.vexhold.vexhold, as weston received it"
+
+# The window as the game gave it to weston: 1x (2x would be 1600 wide).
+start_game "$home" DISPLAY= WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" -- --window
+window_sizes() { grep -o 'set_window_geometry([^)]*)' "$e2e_tmp/weston-proto.log" | sort -u | tr '\n' ' '; }
+wait_until 60 sh -c "grep -q 'set_window_geometry(.*, 800, [0-9]*)' '$e2e_tmp/weston-proto.log'" ||
+    fail "--window on a 1920x1200 output: no 800 wide window: $(window_sizes)"
+! grep -q 'set_window_geometry(.*, 1600, [0-9]*)' "$e2e_tmp/weston-proto.log" ||
+    fail "--window on a 1920x1200 output was 2x at first: $(window_sizes)"
+kill -TERM "$game_pid"
+wait_for_exit 15
+[ "$game_status" -eq 143 ] || fail "--window on Wayland: SIGTERM ended the game with $game_status"
+pass "Wayland --window on 1920x1200: scale 1 ($(window_sizes))"

@@ -70,6 +70,9 @@ grep -q '^-rwxr-xr-x root/root .* \./usr/games/vexhold$' "$work/contents" ||
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
+# SDL shows its message box on Wayland through zenity: without it a player
+# who starts the game from its desktop entry is never told there is no sound.
+[ "$(field Recommends)" = zenity ] || fail "Recommends: $(field Recommends), not zenity"
 project_version=$(sed -n 's/^project(vexhold VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ "$version" = "$project_version" ] ||
     fail "debian/changelog says $version, CMakeLists.txt $project_version"

@@ -27,7 +27,7 @@ trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
 menu_in_window()
 {
     local id x y
-    id=$(xdotool search --classname '^vexhold$' 2>/dev/null | head -n 1)
+    id=$(xdotool search --classname '^io\.github\.vexhold\.vexhold$' 2>/dev/null | head -n 1)
     [ -n "$id" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$id" | grep -E '^[XY]=')"
     convert "$1" -crop "800x600+$X+$Y" +repage "$e2e_tmp/window.png"

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <SDL_rect.h>
 
 // message_line: the one-line form of a message for standard error, where no
 // box can show it.
@@ -48,9 +51,10 @@ void desktop_show_message(const char *text);
 // Where the player's file `name` of the game's settings lives ("" if nowhere).
 std::string desktop_config_file(const char *name);
 
-// The screen's size now, where the system's display can say it when SDL's
-// idea of it may be stale (X11); false elsewhere.
-bool desktop_screen_size(SDL_Window *window, int &w, int &h);
+// The monitors now, where the system's display can say them when SDL's idea
+// of them may be stale or too coarse (X11); false elsewhere, where SDL's
+// displays are the answer.
+bool desktop_monitors(SDL_Window *window, std::vector<SDL_Rect> &monitors);
 
 // Whether the machine has a GPU device for OpenGL on X11 to draw on, and
 // whether the renderer SDL gave draws on a GPU (not a software rasteriser

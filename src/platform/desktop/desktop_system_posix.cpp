@@ -1,7 +1,7 @@
 // The desktop platform's system side on Linux: X11 or Wayland chosen for
 // SDL, the X server's loss, a semaphore to sleep on (posting one is safe in
 // a signal handler), the message box in a child process, the X screen's
-// size and Mesa's software rasterisers told from a GPU.
+// monitors and Mesa's software rasterisers told from a GPU.
 #include "platform/desktop/desktop_system.h"
 
 #include <atomic>
@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/extensions/Xrandr.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <semaphore.h>
@@ -198,9 +199,11 @@ void write_to_stderr(const std::string &text)
 
 bool desktop_prepare_display(std::string &why)
 {
-    // The identity a desktop groups windows by: X11's class, Wayland's app id.
-    setenv("SDL_VIDEO_X11_WMCLASS", "vexhold", 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vexhold", 0);
+    // The identity a desktop groups windows by: X11's class, Wayland's app
+    // id. GNOME and KDE match it to the desktop entry of the same name.
+    const char *app_id = "io.github.vexhold.vexhold";
+    setenv("SDL_VIDEO_X11_WMCLASS", app_id, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id, 0);
     // OpenGL on X11 through EGL: Mesa's GLX crashes (SIGSEGV) when the X
     // server goes away while it sets up the window; EGL's xcb side lets
     // Xlib notice instead, and the game ends as on any display loss.
@@ -359,31 +362,50 @@ std::string desktop_config_file(const char *name)
     return "";
 }
 
-// Asked of the X server: SDL keeps the size its outputs had (a screen
-// resized with its outputs off is not news to it). Xlib is SDL's, reached
-// through the loader. False elsewhere (Wayland: the compositor resizes a
-// full-screen window itself).
-bool desktop_screen_size(SDL_Window *window, int &w, int &h)
+// Asked of the X server: SDL keeps the sizes its outputs had at start-up (a
+// screen resized with its outputs off is not news to it), and it knows
+// outputs only, not the monitors RandR makes of them (one output can be
+// split into two). Xlib and Xrandr are SDL's, reached through the loader.
+// The primary monitor first, as SDL orders its displays; the whole screen
+// where RandR names no monitor. False elsewhere (Wayland, where SDL's
+// outputs are the compositor's own).
+bool desktop_monitors(SDL_Window *window, std::vector<SDL_Rect> &monitors)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
+    Display *display = info.info.x11.display;
     using root_of = Window (*)(Display *);
     using geometry_of = Status (*)(Display *, Drawable, Window *, int *, int *, unsigned *,
                                    unsigned *, unsigned *, unsigned *);
+    using monitors_of = XRRMonitorInfo *(*)(Display *, Window, Bool, int *);
+    using free_monitors = void (*)(XRRMonitorInfo *);
     static auto root = reinterpret_cast<root_of>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
     static auto geometry = reinterpret_cast<geometry_of>(dlsym(RTLD_DEFAULT, "XGetGeometry"));
+    static auto get_monitors = reinterpret_cast<monitors_of>(dlsym(RTLD_DEFAULT, "XRRGetMonitors"));
+    static auto free_list = reinterpret_cast<free_monitors>(dlsym(RTLD_DEFAULT, "XRRFreeMonitors"));
     if (!root || !geometry)
         return false;
+    monitors.clear();
+    int count = 0;
+    XRRMonitorInfo *list = get_monitors && free_list ? get_monitors(display, root(display), True, &count)
+                                                     : nullptr;
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r{list[i].x, list[i].y, list[i].width, list[i].height};
+        if (r.w > 0 && r.h > 0)
+            monitors.insert(list[i].primary ? monitors.begin() : monitors.end(), r);
+    }
+    if (list)
+        free_list(list);
+    if (!monitors.empty())
+        return true;
     Window parent;
     int x, y;
     unsigned width, height, border, depth;
-    if (!geometry(info.info.x11.display, root(info.info.x11.display), &parent, &x, &y, &width,
-                  &height, &border, &depth))
+    if (!geometry(display, root(display), &parent, &x, &y, &width, &height, &border, &depth))
         return false;
-    w = int(width);
-    h = int(height);
+    monitors.push_back(SDL_Rect{0, 0, int(width), int(height)});
     return true;
 }
 

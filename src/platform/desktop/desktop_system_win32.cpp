@@ -91,7 +91,7 @@ std::string desktop_config_file(const char *name)
     return "";
 }
 
-bool desktop_screen_size(SDL_Window *, int &, int &)
+bool desktop_monitors(SDL_Window *, std::vector<SDL_Rect> &)
 {
     return false;   // SDL follows the monitors' changes on Windows
 }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -23,6 +25,9 @@ namespace {
 const int frame_w = 800;
 const int frame_h = 600;
 const int max_window_scale = 8;
+// Where SDL cannot say the decorations (Wayland, drawn by libdecor or the
+// compositor): room for a title bar is kept all the same.
+const int unknown_title_bar = 48;
 
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
@@ -63,14 +68,12 @@ void set_icon()
     }
 }
 
-long long next_size_check_ms = 0;
-int known_screen_w = 0, known_screen_h = 0;   // the X screen when last looked at
-
-// The screen's size now, where SDL's idea of it may be stale (X11).
-bool screen_size_now(int &w, int &h)
-{
-    return desktop_screen_size(window, w, h);
-}
+long long next_display_check_ms = 0;
+std::vector<SDL_Rect> known_displays;   // the displays' bounds when last looked at
+int asked_display = 0;                  // --display, once known to be there
+bool placed = false;                    // the window has been on its display once
+frame_borders fitted_borders{0, 0, 0, 0};   // the decorations the window was fitted with
+int told_scale = -1;                    // the lowered --scale last said
 
 // Real pixels per window unit: 1 on X11, the output's scale on a
 // high-density Wayland output.
@@ -83,48 +86,125 @@ double pixel_density()
     return double(pw) / w;
 }
 
-// A window at the largest whole scale of the frame that fits the desktop's
-// work area, counted in real pixels (unless --scale says).
+fit_rect as_fit(const SDL_Rect &r)
+{
+    return fit_rect{r.x, r.y, r.w, r.h};
+}
+
+// The displays now, each with its usable area (less the desktop's panels).
+// On X11 the server's monitors, cut by the desktop's work area as SDL reads
+// it; elsewhere SDL's displays.
+struct display_area {
+    SDL_Rect bounds, usable;
+};
+
+std::vector<display_area> displays_now()
+{
+    std::vector<display_area> list;
+    std::vector<SDL_Rect> monitors;
+    int count = SDL_GetNumVideoDisplays();
+    if (desktop_monitors(window, monitors)) {
+        SDL_Rect work{0, 0, 0, 0}, usable;
+        for (int i = 0; i < count; ++i)
+            if (SDL_GetDisplayUsableBounds(i, &usable) == 0)
+                SDL_UnionRect(&work, &usable, &work);
+        for (const SDL_Rect &m : monitors) {
+            display_area d{m, m};
+            if (!SDL_IntersectRect(&m, &work, &d.usable))
+                d.usable = m;
+            list.push_back(d);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            display_area d;
+            if (SDL_GetDisplayBounds(i, &d.bounds) != 0)
+                continue;
+            if (SDL_GetDisplayUsableBounds(i, &d.usable) != 0)
+                d.usable = d.bounds;
+            list.push_back(d);
+        }
+    }
+    if (list.empty())
+        list.push_back({SDL_Rect{0, 0, frame_w, frame_h}, SDL_Rect{0, 0, frame_w, frame_h}});
+    return list;
+}
+
+// The window's decorations where the window manager has said them: on X11
+// only once the window is mapped (and again after full screen, which has
+// none). Wayland's SDL cannot say: a title bar's height is kept free there.
+frame_borders borders_now()
+{
+    frame_borders b{0, 0, 0, 0};
+    if (SDL_GetWindowBordersSize(window, &b.top, &b.left, &b.bottom, &b.right) != 0)
+        return frame_borders{unknown_title_bar, 0, 0, 0};
+    return b;
+}
+
+// The display the window is on: --display (or the first) until it has been
+// placed, then the one that holds most of it, decorations included.
+int window_display(const std::vector<display_area> &displays)
+{
+    if (!placed)
+        return std::min(asked_display, int(displays.size()) - 1);
+    int x, y, w, h;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    frame_borders b = borders_now();
+    std::vector<fit_rect> bounds;
+    for (const display_area &d : displays)
+        bounds.push_back(as_fit(d.bounds));
+    fit_rect outer{x - b.left, y - b.top, w + b.left + b.right, h + b.top + b.bottom};
+    return display_holding(outer, bounds.data(), int(bounds.size()));
+}
+
+// The window, decorations and all, inside its display's usable area and
+// centred there: the largest whole scale that fits (or --scale, lowered
+// when it does not fit, which is said once), counted in real pixels.
 void size_window()
 {
-    double density = pixel_density();
-    int scale = platform_settings.scale;
-    if (scale == 0) {
-        SDL_Rect area;
-        int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-        int screen_w, screen_h;
-        if (SDL_GetDisplayUsableBounds(display, &area) != 0) {
-            area.w = frame_w;
-            area.h = frame_h;
-        }
-        // SDL keeps the work area of the screen's first size.
-        if (screen_size_now(screen_w, screen_h)) {
-            area.w = std::min(area.w, screen_w);
-            area.h = std::min(area.h, screen_h);
-        }
-        scale = whole_scale(frame_w, frame_h, int(area.w * density), int(area.h * density),
-                                max_window_scale);
+    std::vector<display_area> displays = displays_now();
+    const display_area &display = displays[window_display(displays)];
+    fitted_borders = borders_now();
+    window_place place = place_window(frame_w, frame_h, as_fit(display.usable), fitted_borders,
+                                      pixel_density(), platform_settings.scale, max_window_scale);
+    int asked = platform_settings.scale;
+    if (asked > 0 && place.scale < asked && place.scale != told_scale) {
+        std::string line = "--scale " + std::to_string(asked) + " does not fit the display (" +
+                           std::to_string(display.usable.w) + "x" +
+                           std::to_string(display.usable.h) + " with the window's frame): ";
+        line += place.scale > 0 ? "scale " + std::to_string(place.scale)
+                                : std::to_string(place.w) + "x" + std::to_string(place.h);
+        std::string text = message_line(line.c_str());
+        std::fputs(text.c_str(), stderr);
+        told_scale = place.scale;
     }
-    int w = int(frame_w * scale / density + 0.5), h = int(frame_h * scale / density + 0.5);
-    SDL_SetWindowSize(window, w, h);
-    // Centred on the screen of now (SDL's idea of it may be older).
-    int screen_w, screen_h;
-    if (screen_size_now(screen_w, screen_h))
-        SDL_SetWindowPosition(window, std::max(0, (screen_w - w) / 2), std::max(0, (screen_h - h) / 2));
-    else
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowSize(window, place.w, place.h);
+    SDL_SetWindowPosition(window, place.x, place.y);
+    placed = true;
+}
+
+// Decorations come from the window manager after the window is mapped, and
+// change on leaving full screen: the window is fitted again with them
+// (unless the player has maximised it).
+void follow_borders()
+{
+    if (!in_window || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+        return;
+    frame_borders b = borders_now();
+    if (b.top != fitted_borders.top || b.left != fitted_borders.left ||
+        b.bottom != fitted_borders.bottom || b.right != fitted_borders.right)
+        size_window();
 }
 
 // Without a window manager nothing acts on the full-screen state: the
-// window covers the screen because it is made that size at its corner.
+// window covers its display because it is made that size at its corner.
 void cover_display()
 {
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (!screen_size_now(bounds.w, bounds.h) &&
-        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0)
-        return;
+    std::vector<display_area> displays = displays_now();
+    const SDL_Rect &bounds = displays[window_display(displays)].bounds;
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
+    placed = true;
 }
 
 void set_window_mode(bool window_mode)
@@ -224,29 +304,44 @@ bool upload_changes(BITMAP *frame)
 }
 
 
-// The screen can change size under the game (another monitor, the
-// desktop's display settings). A window manager fits a full-screen window
-// to it (the new size comes as an event); without one the game covers the
-// new size itself, and a window takes its largest whole scale on it.
+// The displays can change under the game (another monitor, the desktop's
+// display settings). A window manager fits a full-screen window to its
+// monitor (the new size comes as an event); without one the game covers its
+// display again itself, and a window is fitted again on its display.
 // Looked at a few times a second: one round trip.
-void follow_screen_size()
+bool same_displays(const std::vector<display_area> &now)
 {
+    if (now.size() != known_displays.size())
+        return false;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (!SDL_RectEquals(&now[i].bounds, &known_displays[i]))
+            return false;
+    return true;
+}
+
+void remember_displays(const std::vector<display_area> &now)
+{
+    known_displays.clear();
+    for (const display_area &d : now)
+        known_displays.push_back(d.bounds);
+}
+
+void follow_displays()
+{
+    follow_borders();
     long long now = SDL_GetTicks64();
-    if (now < next_size_check_ms)
+    if (now < next_display_check_ms)
         return;
-    next_size_check_ms = now + 250;
-    int screen_w, screen_h;
-    if (!screen_size_now(screen_w, screen_h) || (screen_w == known_screen_w && screen_h == known_screen_h))
+    next_display_check_ms = now + 250;
+    std::vector<display_area> displays = displays_now();
+    if (same_displays(displays))
         return;
-    known_screen_w = screen_w;
-    known_screen_h = screen_h;
+    remember_displays(displays);
     if (in_window) {
-        if (platform_settings.scale == 0)
-            size_window();
+        size_window();
     } else {
         SDL_SetWindowFullscreen(window, 0);
-        SDL_SetWindowPosition(window, 0, 0);
-        SDL_SetWindowSize(window, screen_w, screen_h);
+        cover_display();
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     prepare_fit();
@@ -291,9 +386,12 @@ bool sdl_window_event(const SDL_Event &event)
 bool platform_set_mode()
 {
     in_window = platform_settings.window;
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    window = SDL_CreateWindow("vexhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frame_w,
-                              frame_h, flags);
+    // Resizable: the picture is scaled into any size, and a window the
+    // player cannot resize or maximise is one the desktop cannot fit.
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    int sdl_display = std::max(0, std::min(platform_settings.display, SDL_GetNumVideoDisplays() - 1));
+    window = SDL_CreateWindow("vexhold", SDL_WINDOWPOS_CENTERED_DISPLAY(sdl_display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(sdl_display), frame_w, frame_h, flags);
     if (!window) {
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
         return false;
@@ -320,7 +418,15 @@ bool platform_set_mode()
         ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, SDL_GetError());
         return false;
     }
-    screen_size_now(known_screen_w, known_screen_h);
+    std::vector<display_area> displays = displays_now();
+    remember_displays(displays);
+    asked_display = std::max(0, platform_settings.display);
+    if (asked_display >= int(displays.size())) {
+        std::string line = "no display " + std::to_string(asked_display) + " (there are " +
+                           std::to_string(displays.size()) + ", from 0): playing on the first";
+        std::fputs(message_line(line.c_str()).c_str(), stderr);
+        asked_display = 0;
+    }
     set_window_mode(in_window);
     SDL_ShowWindow(window);
     prepare_fit();
@@ -340,7 +446,7 @@ void platform_present(BITMAP *frame)
         set_window_mode(!in_window);
         prepare_fit();
     } else {
-        follow_screen_size();
+        follow_displays();
     }
     if (!window)
         return;
