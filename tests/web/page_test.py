@@ -627,12 +627,11 @@ class PageTest(BrowserCase):
             self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})   # the icons, once loaded
         finally:
             server.stop()
-        # The browser's own icon loads ask again whether the icon changed
-        # (the host says no-cache): answered "not modified", not counted.
+        # Every answer counts, "not modified" too: the browser's own icon
+        # loads come after the page's.
         asked = {}
         for path, code in server.answers:
-            if not (code == 304 and path.endswith('.png')):
-                asked[path] = asked.get(path, 0) + 1
+            asked[path] = asked.get(path, 0) + 1
         self.assertEqual({path: n for path, n in asked.items() if n > 1}, {}, 'asked more than once')
         self.assertIn('/vexhold.wasm', asked)
 
@@ -765,6 +764,10 @@ class PageTest(BrowserCase):
         os.remove(os.path.join(site, 'data', 'bmp', 'leveltiles.bmp'))
         server = Server(site, self.scratch)
         try:
+            # The port may be one an earlier test's host had: its worker
+            # would play the whole build it kept there.
+            self.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+                'origin': server.address.rstrip('/'), 'storageTypes': 'all'})
             self.open(server=server)
             error = self.driver.find_element('id', 'error')
             self.assertTrue(error.is_displayed())
