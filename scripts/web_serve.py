@@ -59,12 +59,21 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     encoding = None     # the copy's encoding, when a copy goes out
     varies = False      # the file has such a copy
+    kept_for = None     # seconds a browser may keep the answer unasked
+
+    # The icons are drawn the same by every build: a browser keeps them an
+    # hour, so its own icon loads after the page's do not ask again. The
+    # rest is asked again each time (no-cache): the page is developed
+    # against this server, and the service worker's install and the page's
+    # version check count on every other answer being the host's latest.
+    kept = {'.png': 3600}
 
     def send_head(self):
         """SimpleHTTPRequestHandler's, on descriptors: the file sent is the
         one checked, each name on its way opened without following a link."""
         self.encoding = None
         self.varies = False
+        self.kept_for = None
         path = self.translate_path(self.path)
         try:
             os.fsencode(path)
@@ -127,6 +136,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.send_error(HTTPStatus.NOT_FOUND, 'File not found')
                 return None
             ctype = self.guess_type(name)
+            self.kept_for = self.kept.get(os.path.splitext(name)[1])
             accepted = [part.split(';')[0].strip()
                         for part in self.headers.get('Accept-Encoding', '').split(',')]
             for encoding, suffix in self.encodings:
@@ -164,9 +174,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             f.close()
             raise
 
+    def send_error(self, *args, **kwargs):
+        self.kept_for = None    # an error is never kept
+        super().send_error(*args, **kwargs)
+
     def end_headers(self):
-        # The page is developed against this server: no stale copies.
-        self.send_header('Cache-Control', 'no-cache')
+        self.send_header('Cache-Control', 'max-age=%d' % self.kept_for if self.kept_for
+                         else 'no-cache')
         if self.encoding:
             self.send_header('Content-Encoding', self.encoding)
         if self.varies:

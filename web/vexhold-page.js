@@ -17,6 +17,7 @@
     scene: null, scenes: [], track: null, audioState: 'none', audioPath: null, audioFed: 0,
     audioGaps: 0, audioSilent: 0, audioTaken: 0, audioAhead: 0, ended: false,
     presenter: null, webglRenderer: null, webglAskedOf: null,
+    presentMs: null, canvasSteps: 0,
   };
 
   function show(id) {
@@ -492,6 +493,50 @@
     var frameAt = 0, pictureAt = 0, picture = null;
     var changed = null;   // frame rows not yet scaled: [first, last)
     var soon = 0, framed = false;
+    // At a density the machine cannot draw (Chromium's 2D canvas drawn in
+    // software at 2x in a 1920x1080 window: 2 to 3 frames a second), a
+    // smaller canvas. When the presents (scaling and put) of 3 s, at least
+    // 5 of them, took over 40 ms each on average (alone they would hold the
+    // page under 25 frames a second), the canvas steps down to the next
+    // whole multiple of the frame below its size, else to its CSS pixels;
+    // never below those, never up again until its box changes. Timed on
+    // the presents alone, a busy machine's slow frames do not count.
+    // ?canvas=full keeps the device's pixels; ?presentcost=MS adds MS ms to
+    // a present for each 800x600 pixels of the canvas (a slow machine).
+    var keepFull = /[?&]canvas=full(&|$)/.test(location.search);
+    var addedCost = /[?&]presentcost=(\d+(\.\d+)?)(&|$)/.exec(location.search);
+    addedCost = addedCost ? Number(addedCost[1]) : 0;
+    var box = null;                              // the canvas's box in device pixels
+    var costSince = 0, costSum = 0, costCount = 0;
+    function smaller() {
+      var cssW = Math.round(box[0] / devicePixelRatio), cssH = Math.round(box[1] / devicePixelRatio);
+      var k = Math.ceil(canvas.width / frameW) - 1;
+      if (k >= 1 && k * frameW >= cssW && k * frameH >= cssH) return [k * frameW, k * frameH];
+      return canvas.width > cssW ? [cssW, cssH] : null;
+    }
+    function presented(ms) {
+      var now = performance.now();
+      if (!costCount) costSince = now;
+      costSum += ms;
+      costCount += 1;
+      if (now - costSince < 3000) return;
+      var mean = costSum / costCount, enough = costCount >= 5;
+      costCount = costSum = 0;
+      stats.presentMs = Math.round(mean * 10) / 10;
+      var size = enough && mean > 40 && !keepFull && smaller();
+      if (!size) return;
+      stats.canvasSteps += 1;
+      sized(size[0], size[1]);
+    }
+    var sizedAnew = true;
+    function sized(width, height) {
+      if (!setCanvasSize(width, height)) return;
+      sizedAnew = true;
+      pictureAt = 0;   // made anew at the next draw, the whole frame
+      picture = null;
+      change(0, frameH);
+      draw();
+    }
     function change(first, last) {
       changed = changed ? [Math.min(changed[0], first), Math.max(changed[1], last)]
         : [first, last];
@@ -511,6 +556,7 @@
         heap.set(image.data.subarray(changed[0] * frameW * 4, changed[1] * frameW * 4),
                  frameAt + changed[0] * frameW * 4);
       }
+      var start = performance.now();
       var span = Module._web_picture_scale(changed[0], changed[1] - changed[0]);
       changed = null;
       if (!span) return;
@@ -521,13 +567,22 @@
       }
       var top = span >> 16, bottom = span & 0xffff;
       context.putImageData(picture, 0, 0, 0, top, canvas.width, bottom - top);
+      if (addedCost) {
+        var until = start + addedCost * canvas.width * canvas.height / (frameW * frameH);
+        while (performance.now() < until) {}
+      }
+      // The first put at a size waits on the GPU process (90 to 270 ms in
+      // Chromium's software canvas) whatever the size: not counted.
+      if (sizedAnew) sizedAnew = false;
+      else presented(performance.now() - start);
     }
     followBox(function (width, height) {
-      if (!setCanvasSize(width, height)) return;
-      pictureAt = 0;   // made anew at the next draw, the whole frame
-      picture = null;
-      change(0, frameH);
-      draw();
+      width = Math.max(1, Math.round(width));
+      height = Math.max(1, Math.round(height));
+      if (box && box[0] === width && box[1] === height) return;
+      box = [width, height];
+      costCount = costSum = 0;   // measured anew at the new size
+      sized(width, height);
     });
     return {
       name: '2d',

@@ -58,6 +58,7 @@ class WebServeTest(unittest.TestCase):
             os.mkdir(folder)
         for path, text in (('site/index.html', 'the page'), ('site/sub/index.html', 'sub page'),
                            ('site/game.js', 'the game'), ('site/inside.txt', 'inside'),
+                           ('site/icon.png', 'an icon'),
                            ('site/race.txt', 'inside'), ('site/race.txt.gz', 'inside'),
                            ('outside/secret.txt', 'secret'), ('site-old/secret.txt', 'secret')):
             with open(os.path.join(cls.work, path), 'w') as f:
@@ -172,6 +173,28 @@ class WebServeTest(unittest.TestCase):
                     self.assertEqual(got_body, body)
                 self.assertNotIn(b'secret', got_body)
                 self.assertNotIn(b'root:', got_body)
+
+    def test_only_the_icons_are_kept_unasked(self):
+        # One connection, kept open: what one answer allowed does not carry
+        # over to the next.
+        connection = http.client.HTTPConnection('127.0.0.1', self.port, timeout=10)
+        try:
+            for path, headers, status, cache in (
+                    ('/icon.png', {}, 200, 'max-age=3600'),
+                    ('/missing.png', {}, 404, 'no-cache'),
+                    ('/icon.png', {'If-Modified-Since': 'Fri, 01 Jan 2100 00:00:00 GMT'},
+                     304, 'max-age=3600'),
+                    ('/', {}, 200, 'no-cache'),
+                    ('/game.js', {}, 200, 'no-cache'),
+                    ('/race.txt', {'Accept-Encoding': 'gzip'}, 200, 'no-cache')):
+                with self.subTest(path=path, status=status):
+                    connection.request('GET', path, headers=headers)
+                    response = connection.getresponse()
+                    response.read()
+                    self.assertEqual(response.status, status)
+                    self.assertEqual(response.getheader('Cache-Control'), cache)
+        finally:
+            connection.close()
 
     def test_a_link_swapped_in_is_never_served(self):
         # race.txt and its copy race.txt.gz turn into links to a file out of

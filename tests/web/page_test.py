@@ -627,12 +627,11 @@ class PageTest(BrowserCase):
             self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})   # the icons, once loaded
         finally:
             server.stop()
-        # The browser's own icon loads ask again whether the icon changed
-        # (the host says no-cache): answered "not modified", not counted.
+        # Every answer counts, "not modified" too: the browser's own icon
+        # loads come after the page's.
         asked = {}
         for path, code in server.answers:
-            if not (code == 304 and path.endswith('.png')):
-                asked[path] = asked.get(path, 0) + 1
+            asked[path] = asked.get(path, 0) + 1
         self.assertEqual({path: n for path, n in asked.items() if n > 1}, {}, 'asked more than once')
         self.assertIn('/vexhold.wasm', asked)
 
@@ -765,6 +764,10 @@ class PageTest(BrowserCase):
         os.remove(os.path.join(site, 'data', 'bmp', 'leveltiles.bmp'))
         server = Server(site, self.scratch)
         try:
+            # The port may be one an earlier test's host had: its worker
+            # would play the whole build it kept there.
+            self.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+                'origin': server.address.rstrip('/'), 'storageTypes': 'all'})
             self.open(server=server)
             error = self.driver.find_element('id', 'error')
             self.assertTrue(error.is_displayed())
@@ -818,7 +821,9 @@ class SharpPicture:
         # (nearest neighbour at 0.99x drops rows, at 1.09x doubles some), a
         # lit row is solid with at most one blended pixel at each edge, and
         # a whole scale is exact.
-        self.open('?presenter=' + self.presenter)
+        # The full density kept: a dozen whole pictures at 3x in a row on a
+        # busy machine are not what a smaller canvas is for.
+        self.open('?canvas=full&presenter=' + self.presenter)
         self.assertEqual(self.stats('stats.presenter'), self.presenter)
         period = 6
         # picture width in CSS pixels, device pixel ratio
@@ -881,6 +886,69 @@ class CanvasPictureTest(PictureTest):
 
 class DenseCanvasPictureTest(DensePictureTest):
     presenter = '2d'
+
+
+class DenseCanvasSizeTest(BrowserCase):
+    """The 2D presenter at twice the density: a canvas smaller than the
+    device's pixels where presenting them costs too much."""
+    density = 2
+    # Whole pictures, one an animation frame besides the game's, and what
+    # they cost the page (its own clock): the canvas, its CSS box, the
+    # presents' mean cost and the frames a second over 2 s.
+    WATCH = '''
+        var done = arguments[arguments.length - 1], stats = window.vexholdStats;
+        var canvas = document.getElementById('screen');
+        if (!window.flickering) {
+          window.flickering = true;
+          var lit = new Uint8Array(800 * 600 * 4).fill(255), dark = new Uint8Array(800 * 600 * 4);
+          var odd = false;
+          (function next() {
+            Module.page.showFrame((odd = !odd) ? lit : dark, 0, 0, 600);
+            requestAnimationFrame(next);
+          })();
+        }
+        var frames = stats.frames, start = performance.now();
+        stats.presentMs = null;
+        (function wait() {
+          if (stats.presentMs === null || performance.now() - start < 2000)
+            return setTimeout(wait, 50);
+          var box = canvas.getBoundingClientRect();
+          done([canvas.width, canvas.height, box.width, box.height, stats.presentMs,
+                stats.canvasSteps, (stats.frames - frames) * 1000 / (performance.now() - start)]);
+        })();'''
+
+    def watch(self):
+        return self.driver.execute_async_script(self.WATCH)
+
+    def test_a_costly_present_steps_the_canvas_down_and_only_then(self):
+        self.driver.set_script_timeout(60)
+        # Each whole present made 20 ms dearer for each 800x600 pixels: 125
+        # ms at 2x here, 31 at 1x.
+        for query, full in (('', True), ('&presentcost=20', False),
+                            ('&presentcost=20&canvas=full', True)):
+            with self.subTest(query=query):
+                self.open('?presenter=2d' + query)
+                self.wait_for('Math.abs(document.getElementById("screen").width - 2 * '
+                              'document.getElementById("screen").getBoundingClientRect().width)'
+                              ' <= 1', 'the canvas at the device\'s pixels')
+                width, height, css_width, css_height, cost, steps, rate = self.watch()
+                if full:
+                    # Two windows measured, nothing stepped.
+                    width, height, _, _, cost, steps, _ = self.watch()
+                    self.assertEqual(steps, 0, 'stepped at %.1f ms a present' % cost)
+                    self.assertAlmostEqual(width, css_width * 2, delta=1)
+                    continue
+                self.wait_for('stats.canvasSteps >= 1', 'a smaller canvas', 60)
+                stepped = self.watch()[5]   # a window of presents at the new size
+                width, height, _, _, cost, steps, after = self.watch()
+                self.assertEqual(steps, stepped, 'stepped again at %.1f ms a present' % cost)
+                # A whole multiple of 800x600 or the CSS pixels, never below those.
+                self.assertLess(width, css_width * 2 - 1)
+                self.assertGreaterEqual(width, css_width - 1)
+                self.assertGreaterEqual(height, css_height - 1)
+                self.assertTrue(width % 800 == 0 or abs(width - css_width) <= 1, width)
+                self.assertLess(cost, 40)
+                self.assertGreater(after, rate, 'no more frames at the smaller canvas')
 
 
 class TouchTest(BrowserCase):
