@@ -14,7 +14,7 @@ tests=no
 packages="cmake g++ make pkgconf liballegro4-dev libdumb1-dev libaldmb1-dev zlib1g-dev libsdl2-dev"
 if [ "$tests" = yes ]; then
     packages="$packages libgtest-dev python3 file xvfb xdotool x11-apps x11-utils imagemagick
-              sox openmpt123 xmp openbox wmctrl weston man-db desktop-file-utils appstream
+              sox openmpt123 xmp openbox wmctrl x11-xserver-utils weston man-db desktop-file-utils appstream
               git debhelper dpkg-dev lintian chromium chromium-driver python3-selenium
               firefox-esr webkit2gtk-driver"
 fi

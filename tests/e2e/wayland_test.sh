@@ -146,9 +146,12 @@ pass "the compositor killed under the game: status 1, one line naming it, the re
 # standard error where there is no zenity. --window on a 1920x1200 output:
 # 2x and the title bar libdecor draws above it would not fit, so 1x.
 mkdir "$e2e_tmp/bin" "$e2e_tmp/no-bin"
+# SDL 2.30 and later ask for zenity's version first.
 cat >"$e2e_tmp/bin/zenity" <<ZENITY
 #!/bin/sh
-printf '%s\n' "\$@" >"$e2e_tmp/zenity-args"
+printf '%s\n' "\$@" >>"$e2e_tmp/zenity-args"
+[ "\$1" = --version ] && echo 3.44.0
+exit 0
 ZENITY
 chmod +x "$e2e_tmp/bin/zenity"
 broken=$(make_home broken)
@@ -165,8 +168,8 @@ for zenity in installed missing; do
     [ "$zenity" = missing ] && bin=$e2e_tmp/no-bin
     start_game "$broken" DISPLAY= WAYLAND_DISPLAY="$socket" XDG_RUNTIME_DIR="$runtime" PATH="$bin"
     if [ "$zenity" = installed ]; then
-        wait_until 60 test -s "$e2e_tmp/zenity-args" || fail "zenity was never asked: $(cat "$e2e_tmp/stderr")"
-        grep -q "$message" "$e2e_tmp/zenity-args" || fail "zenity was asked $(cat "$e2e_tmp/zenity-args")"
+        wait_until 60 grep -qs "$message" "$e2e_tmp/zenity-args" ||
+            fail "zenity was never asked to show the message: $(cat "$e2e_tmp/zenity-args" "$e2e_tmp/stderr" 2>&1)"
     else
         wait_until 60 grep -q "^vexhold: $message" "$e2e_tmp/stderr" || fail "without zenity nothing said: $(cat "$e2e_tmp/stderr")"
     fi

@@ -29,6 +29,11 @@ void desktop_display_started();
 // and the quit is the player's.
 void desktop_end_if_display_lost();
 
+// Once the game's window is made: from then on the display's end (a Wayland
+// compositor gone) ends the game as desktop_end_if_display_lost does, at
+// once, whatever else is reading from the display.
+void desktop_watch_display();
+
 // --low-power: lets the system gather the game's wake-ups.
 void desktop_allow_late_wakeups();
 

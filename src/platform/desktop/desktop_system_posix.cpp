@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -20,6 +21,7 @@
 #include <dlfcn.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,28 +246,67 @@ bool desktop_prepare_display(std::string &why)
 // quit event, the same as the player's: the connection's error tells them
 // apart. Any window of the game's has the connection; SDL numbers windows
 // from 1, and the game has one.
-void desktop_end_if_display_lost()
+namespace {
+
+// SDL's Wayland connection, through the game's window (SDL 2 has no other
+// way to it); nullptr off Wayland.
+void *wayland_connection()
 {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "wayland") != 0)
-        return;
-    using get_error = int (*)(void *);
-    static void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    static auto error_of =
-        wayland ? reinterpret_cast<get_error>(dlsym(wayland, "wl_display_get_error")) : nullptr;
-    if (!error_of)
-        return;
+        return nullptr;
     for (Uint32 id = 1; id <= 16; ++id) {
         SDL_Window *window = SDL_GetWindowFromID(id);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
-            continue;
-        if (error_of(info.info.wl.display) != 0)
-            end_game_on_lost_display(wayland_display_name(),
-                                     "the Wayland compositor closed the connection");
-        return;
+        if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+            return info.info.wl.display;
     }
+    return nullptr;
+}
+
+// libwayland-client's function `name`, from the copy SDL has loaded.
+template <typename Function>
+Function *wayland_function(const char *name)
+{
+    static void *wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return wayland ? reinterpret_cast<Function *>(dlsym(wayland, name)) : nullptr;
+}
+
+[[noreturn]] void end_on_lost_compositor()
+{
+    end_game_on_lost_display(wayland_display_name(), "the Wayland compositor closed the connection");
+}
+
+}  // namespace
+
+void desktop_end_if_display_lost()
+{
+    void *connection = wayland_connection();
+    auto *error_of = wayland_function<int(void *)>("wl_display_get_error");
+    if (connection && error_of && error_of(connection) != 0)
+        end_on_lost_compositor();
+}
+
+void desktop_watch_display()
+{
+    // The compositor's end is seen on the connection's socket the moment it
+    // comes, before anything reads from it: a library beside SDL that reads
+    // from its own connection (GDK, in libdecor's GTK frame) would end the
+    // process itself, with a line of its own and no end line in the recording.
+    void *connection = wayland_connection();
+    auto *fd_of = wayland_function<int(void *)>("wl_display_get_fd");
+    if (!connection || !fd_of)
+        return;
+    int fd = fd_of(connection);
+    std::thread([fd] {
+        // Only the hang-up wakes it: no events asked, never a read.
+        pollfd hang_up{fd, 0, 0};
+        while (poll(&hang_up, 1, -1) < 0 && errno == EINTR) {
+        }
+        if (hang_up.revents & (POLLHUP | POLLERR))
+            end_on_lost_compositor();
+    }).detach();
 }
 
 void desktop_display_started()

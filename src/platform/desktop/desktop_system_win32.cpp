@@ -40,7 +40,9 @@ bool desktop_prepare_display(std::string &)
 
 void desktop_display_started() {}
 
-void desktop_end_if_display_lost() {}   // Windows' desktop does not go away under a program
+// Windows' desktop does not go away under a program.
+void desktop_end_if_display_lost() {}
+void desktop_watch_display() {}
 
 void desktop_allow_late_wakeups()
 {

@@ -397,6 +397,7 @@ bool platform_set_mode()
         return false;
     }
     set_icon();
+    desktop_watch_display();
     // On X11 without a GPU, SDL's own software renderer, its window surface
     // straight to the X server (XShm), not through OpenGL. (On X11 only:
     // elsewhere a window's surface goes through OpenGL anyway.)
