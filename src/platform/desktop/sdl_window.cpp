@@ -211,14 +211,17 @@ void set_window_mode(bool window_mode)
 {
     if (!window_mode && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
         cover_display();
-    // Full screen has no frame: libdecor's GTK frame (SDL 2.30 and later on
-    // Wayland) otherwise stays around a full-screen window, and on weston
+    // On Wayland full screen has no frame: libdecor's GTK frame (SDL 2.30 and
+    // later) otherwise stays around a full-screen window, and on weston
     // shifts the picture up and left by its shadow's width. SDL ignores the
-    // frame of a full-screen window: it is changed while in a window.
-    if (!window_mode)
+    // frame of a full-screen window: it is changed while in a window. (On X11
+    // the window manager takes the frame off; SDL's X11 frame change maps the
+    // window anew, which a window manager may place on another monitor.)
+    const bool own_frame = !std::strcmp(SDL_GetCurrentVideoDriver(), "wayland");
+    if (own_frame && !window_mode)
         SDL_SetWindowBordered(window, SDL_FALSE);
     SDL_SetWindowFullscreen(window, window_mode ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (window_mode)
+    if (own_frame && window_mode)
         SDL_SetWindowBordered(window, SDL_TRUE);
     if (window_mode)
         size_window();
