@@ -89,10 +89,11 @@
   // asks for each block as it is due, here.
   var audio = null, worklet = null;
   var mixFrames = 1024;   // as many frames as the game's mixer makes at once (web_sound.cpp)
-  // Mixed ahead: 0.3 s at least, more than a long stall of a busy page;
-  // more where this thread is held longer (the longest stall lately, half
-  // as much again), up to 1 s: what is queued is heard before a new track.
-  var aheadLeast = 0.3, aheadMost = 1.2;
+  // Mixed ahead: 0.4 s at least, more than a long stall of a busy page;
+  // more where this thread is held longer (three times the longest stall
+  // lately: blocks posted just before a stall reach the worklet only after
+  // it), up to 1.2 s: what is queued is heard before a new track.
+  var aheadLeast = 0.4, aheadMost = 1.2;
   var framesSent = 0, framesTaken = 0;
   var lastTurn = null, longestStall = 0;
   // The game's code may be called only while the game waits for the page
@@ -114,7 +115,7 @@
     if (lastTurn !== null) longestStall = Math.max(now - lastTurn, longestStall * 0.97);
     lastTurn = now;
     var ahead = audio.sampleRate *
-      Math.min(aheadMost, Math.max(aheadLeast, longestStall * 2.5 / 1000));
+      Math.min(aheadMost, Math.max(aheadLeast, longestStall * 3 / 1000));
     stats.audioAhead = Math.round(ahead);
     while (framesSent - framesTaken < ahead) {
       var samples = mixBlock();
