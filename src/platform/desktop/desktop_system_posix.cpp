@@ -291,9 +291,10 @@ void desktop_end_if_display_lost()
 void desktop_watch_display()
 {
     // The compositor's end is seen on the connection's socket the moment it
-    // comes, before anything reads from it: a library beside SDL that reads
-    // from its own connection (GDK, in libdecor's GTK frame) would end the
-    // process itself, with a line of its own and no end line in the recording.
+    // comes, by a thread of its own: a library beside SDL that reads from a
+    // connection of its own (GDK, in libdecor's GTK frame) ends the process
+    // itself when it reads the loss first, with a line of its own and no end
+    // line in the recording (it still may, now and then: a race with it).
     void *connection = wayland_connection();
     auto *fd_of = wayland_function<int(void *)>("wl_display_get_fd");
     if (!connection || !fd_of)
