@@ -223,7 +223,7 @@ const std::size_t mapping_slice_bytes = 16 * 1024;
 void refuse_mappings(const std::string &path, const char *why)
 {
     std::string text = path + ": pad mappings not read (" + why + ")";
-    std::fputs(message_line(text.c_str()).c_str(), stderr);
+    print_message(text);
 }
 
 void add_player_mappings()

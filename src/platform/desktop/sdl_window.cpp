@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,8 +173,7 @@ void size_window()
                            std::to_string(display.usable.h) + " with the window's frame): ";
         line += place.scale > 0 ? "scale " + std::to_string(place.scale)
                                 : std::to_string(place.w) + "x" + std::to_string(place.h);
-        std::string text = message_line(line.c_str());
-        std::fputs(text.c_str(), stderr);
+        print_message(line);
         told_scale = place.scale;
     }
     SDL_SetWindowSize(window, place.w, place.h);
@@ -428,7 +426,7 @@ bool platform_set_mode()
     if (asked_display >= int(displays.size())) {
         std::string line = "no display " + std::to_string(asked_display) + " (there are " +
                            std::to_string(displays.size()) + ", from 0): playing on the first";
-        std::fputs(message_line(line.c_str()).c_str(), stderr);
+        print_message(line);
         asked_display = 0;
     }
     set_window_mode(in_window);
