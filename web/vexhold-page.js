@@ -65,12 +65,41 @@
   // forwarded through what nobody saw.
   var ticksPerMs = 60 / 1000;
   var catchUpCap = 10;
-  var clockStart = null, ticksGiven = 0;
+  // Game time runs at a rate (the speed setting lowers it, a watcher's
+  // fast-forward raises it) and stands still while anything holds it (a
+  // pause, the settings): a change starts a new stretch from the time run
+  // up, so nothing is made up afterwards.
+  var segmentStart = null, gameMsBefore = 0, clockRate = 1, clockHolds = {};
+  function clockHeld() { return Object.keys(clockHolds).length > 0; }
+  function gameMsAt(timestamp) {
+    if (clockHeld() || timestamp <= segmentStart) return gameMsBefore;
+    return gameMsBefore + (timestamp - segmentStart) * clockRate;
+  }
+  function clockChange(change) {
+    var now = performance.now();
+    if (segmentStart !== null) {
+      gameMsBefore = gameMsAt(now);
+      segmentStart = now;
+    }
+    change();
+  }
+  // percent of 60 updates a second
+  function setClockRate(percent) {
+    clockChange(function () { clockRate = percent / 100; });
+  }
+  // Held while any reason (a name) holds it.
+  function holdClock(reason, held) {
+    clockChange(function () {
+      if (held) clockHolds[reason] = true;
+      else delete clockHolds[reason];
+    });
+  }
+  var ticksGiven = 0;
   function ticksAt(timestamp) {
-    if (clockStart === null) clockStart = timestamp;
+    if (segmentStart === null) segmentStart = timestamp;
     // Half a tick of phase keeps frames of a 60 Hz display, whose
     // timestamps jitter a little, one tick each.
-    var due = Math.floor((timestamp - clockStart) * ticksPerMs + 0.5);
+    var due = Math.floor(gameMsAt(timestamp) * ticksPerMs + 0.5);
     var ticks = Math.max(due - ticksGiven, 0);
     ticksGiven = Math.max(due, ticksGiven);
     return Math.min(ticks, catchUpCap);
@@ -737,6 +766,8 @@
     page: {
       events: events,
       readPad: readPad,
+      setClockRate: setClockRate,
+      holdClock: holdClock,
       // The rest of start-up in a task of its own.
       giveWay: function (wakeUp) {
         gameWaiting = true;

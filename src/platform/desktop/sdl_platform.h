@@ -39,3 +39,11 @@ void sdl_pad_event(const union SDL_Event &event);
 
 // Where --low-power's main thread sleeps; a stop request wakes it.
 void sdl_wake_sleeper();
+
+// The game's pace: updates run at `percent` of 60 a second from now on (the
+// speed setting, a watcher's fast-forward); the music keeps its own.
+void sdl_set_game_rate(int percent);
+
+// Holds the game (no update falls due: a pause, the settings screen) or
+// lets it go on from now, without making the time up.
+void sdl_hold_game(bool held);

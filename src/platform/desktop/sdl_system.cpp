@@ -15,6 +15,7 @@
 #include <allegro.h>
 
 #include "platform/desktop/desktop_system.h"
+#include "platform/desktop/game_clock.h"
 #include "platform/desktop/sdl_platform.h"
 #include "platform/desktop/stop_requests.h"
 #include "platform/record/session_record.h"
@@ -25,8 +26,6 @@ std::timed_mutex session_guard;
 
 namespace {
 
-const long long tick_ns = 1000000000LL / 60;
-
 std::atomic<int> stop_status{-1};   // -1: nobody asked
 
 // Up while the main thread sleeps on the system's sleeper (between ticks
@@ -35,13 +34,13 @@ std::atomic<bool> sleeping{false};
 
 // Ticks come from the clock: the number due since the tick started, less
 // those run or dropped. A stalled process finds them all due at once.
-long long tick_start_ns = 0;
+game_clock game_time;
 bool ticking = false;
 long long ticks_taken = 0;
 
 long long ticks_due()
 {
-    return ticking ? (desktop_steady_ns() - tick_start_ns) / tick_ns : 0;
+    return ticking ? clock_ticks_due(game_time, desktop_steady_ns()) : 0;
 }
 
 int ticks_pending()
@@ -136,7 +135,7 @@ bool platform_start_library()
 const char *platform_install_input_and_timer()
 {
     sdl_start_pads();
-    tick_start_ns = desktop_steady_ns();
+    clock_start(game_time, desktop_steady_ns());
     ticks_taken = 0;
     ticking = true;
     return nullptr;
@@ -166,12 +165,22 @@ void platform_wait_for_tick()
     // after it set its status: one of the two always sees the other.
     sleeping.store(true);
     while (ticks_pending() <= 0 && !platform_stop_requested()) {
-        desktop_sleep_until(tick_start_ns + (ticks_taken + 1) * tick_ns);
+        desktop_sleep_until(clock_tick_time_ns(game_time, ticks_taken + 1));
     }
     sleeping.store(false);
     // Wake-ups made while this ran and not waited for would only cost empty turns later.
     desktop_sleeper_drain();
     sdl_pump_events();
+}
+
+void sdl_set_game_rate(int percent)
+{
+    clock_set_rate(game_time, percent, desktop_steady_ns());
+}
+
+void sdl_hold_game(bool held)
+{
+    clock_hold(game_time, held, desktop_steady_ns());
 }
 
 void platform_scene_entered(const char *name)
