@@ -125,7 +125,7 @@ else
     tests='sh scripts/setup.sh --tests
            cd build
            ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web|windows)\."
-           ctest --output-on-failure -j 2 -R "^e2e\.(session|picture|wayland)\$"
+           ctest --output-on-failure -j 2 -R "^e2e\.(session|picture|display|wayland)\$"
            cd ..
            sh tests/package/package_test.sh . --once'
 fi

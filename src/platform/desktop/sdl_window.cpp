@@ -71,6 +71,7 @@ long long next_display_check_ms = 0;
 std::vector<SDL_Rect> known_displays;   // the displays' bounds when last looked at
 int asked_display = 0;                  // --display, once known to be there
 bool placed = false;                    // the window has been on its display once
+int placed_on = 0;                      // the display it was last fitted or spread on
 frame_borders fitted_borders{0, 0, 0, 0};   // the decorations the window was fitted with
 int told_scale = -1;                    // the lowered --scale last said
 
@@ -145,6 +146,10 @@ int window_display(const std::vector<display_area> &displays)
 {
     if (!placed)
         return std::min(asked_display, int(displays.size()) - 1);
+    // SDL puts a full-screen window at the origin of a display of its own
+    // (on X11 an output, which may hold two monitors): it is where it was spread.
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
+        return std::min(placed_on, int(displays.size()) - 1);
     int x, y, w, h;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &w, &h);
@@ -156,13 +161,18 @@ int window_display(const std::vector<display_area> &displays)
     return display_holding(outer, bounds.data(), int(bounds.size()));
 }
 
+int current_display()
+{
+    return window_display(displays_now());
+}
+
 // The window, decorations and all, inside its display's usable area and
 // centred there: the largest whole scale that fits (or --scale, lowered
 // when it does not fit, which is said once), counted in real pixels.
-void size_window()
+void size_window(int on)
 {
     std::vector<display_area> displays = displays_now();
-    const display_area &display = displays[window_display(displays)];
+    const display_area &display = displays[std::min(on, int(displays.size()) - 1)];
     fitted_borders = borders_now();
     window_place place = place_window(frame_w, frame_h, as_fit(display.usable), fitted_borders,
                                       pixel_density(), platform_settings.scale, max_window_scale);
@@ -179,11 +189,14 @@ void size_window()
     SDL_SetWindowSize(window, place.w, place.h);
     SDL_SetWindowPosition(window, place.x, place.y);
     placed = true;
+    placed_on = on;
 }
 
 // Decorations come from the window manager after the window is mapped, and
 // change on leaving full screen: the window is fitted again with them
-// (unless the player has maximised it).
+// (unless the player has maximised it), on the display it was fitted on: a
+// window manager places a window mapped anew (SDL's X11 frame change) where
+// it likes.
 void follow_borders()
 {
     if (!in_window || (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
@@ -191,38 +204,40 @@ void follow_borders()
     frame_borders b = borders_now();
     if (b.top != fitted_borders.top || b.left != fitted_borders.left ||
         b.bottom != fitted_borders.bottom || b.right != fitted_borders.right)
-        size_window();
+        size_window(placed_on);
 }
 
 // Without a window manager nothing acts on the full-screen state: the
 // window covers its display because it is made that size at its corner.
-void cover_display()
+void cover_display(int on)
 {
     std::vector<display_area> displays = displays_now();
-    const SDL_Rect &bounds = displays[window_display(displays)].bounds;
+    const SDL_Rect &bounds = displays[std::min(on, int(displays.size()) - 1)].bounds;
     SDL_SetWindowPosition(window, bounds.x, bounds.y);
     SDL_SetWindowSize(window, bounds.w, bounds.h);
     placed = true;
+    placed_on = on;
 }
 
 void set_window_mode(bool window_mode)
 {
-    if (!window_mode && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
-        cover_display();
-    // On Wayland full screen has no frame: libdecor's GTK frame (SDL 2.30 and
-    // later) otherwise stays around a full-screen window, and on weston
-    // shifts the picture up and left by its shadow's width. SDL ignores the
-    // frame of a full-screen window: it is changed while in a window. (On X11
-    // the window manager takes the frame off; SDL's X11 frame change maps the
-    // window anew, which a window manager may place on another monitor.)
-    const bool own_frame = !std::strcmp(SDL_GetCurrentVideoDriver(), "wayland");
-    if (own_frame && !window_mode)
+    // Full screen has no frame: on Wayland libdecor's GTK frame (SDL 2.30
+    // and later) otherwise stays around a full-screen window and on weston
+    // shifts the picture up and left by its shadow's width, and on X11 SDL
+    // 2.32's framed window is never made full screen by openbox. SDL ignores
+    // the frame of a full-screen window: it is changed while in a window.
+    // SDL's X11 frame change maps the window anew, which a window manager may
+    // place on another monitor: the display is the one it was on before.
+    const int on = current_display();
+    if (!window_mode && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+        cover_display(on);
         SDL_SetWindowBordered(window, SDL_FALSE);
+    }
     SDL_SetWindowFullscreen(window, window_mode ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (own_frame && window_mode)
+    if (window_mode) {
         SDL_SetWindowBordered(window, SDL_TRUE);
-    if (window_mode)
-        size_window();
+        size_window(on);
+    }
     // The pointer is no use in the game; over a full screen it only hides
     // a part of the picture.
     SDL_ShowCursor(window_mode ? SDL_ENABLE : SDL_DISABLE);
@@ -339,10 +354,10 @@ void follow_displays()
         return;
     remember_displays(displays);
     if (in_window) {
-        size_window();
+        size_window(current_display());
     } else {
         SDL_SetWindowFullscreen(window, 0);
-        cover_display();
+        cover_display(current_display());
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     prepare_fit();
