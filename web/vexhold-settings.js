@@ -136,7 +136,24 @@ window.vexholdSettings = (function () {
       b.setAttribute('aria-pressed', settings.mute ? 'true' : 'false');
     });
     if (dialog) showValues();
+    showHelp();
   }
+  // The line of keys above the picture names the player's keys once any
+  // control has others than its own.
+  function showHelp() {
+    var own = controls.every(function (c) {
+      return settings.keys[c.id].length === 1 && settings.keys[c.id][0] === c.code;
+    });
+    if (own && !helpChanged) return;
+    helpChanged = true;
+    Array.prototype.forEach.call(document.querySelectorAll('kbd[data-keys]'), function (k) {
+      if (!(k.dataset.keys in settings.keys)) return;
+      if (!k.dataset.own) k.dataset.own = k.textContent;
+      k.textContent = own ? k.dataset.own
+        : settings.keys[k.dataset.keys].map(keyName).join(' / ') || 'none';
+    });
+  }
+  var helpChanged = false;
   function change(what) {
     what();
     save();
@@ -149,6 +166,7 @@ window.vexholdSettings = (function () {
     navigator.keyboard.getLayoutMap().then(function (map) {
       layout = map;
       if (dialog) showValues();
+      if (helpChanged) showHelp();
     }, function () {});
   }
   var keyNames = {
@@ -185,7 +203,7 @@ window.vexholdSettings = (function () {
   var style =
     '#settings { background: #111; color: #eee; border: 2px solid #888; border-radius: 8px;' +
     ' padding: 12px 20px; max-width: min(44em, calc(100vw - 48px)); max-height: calc(100dvh - 48px);' +
-    ' overflow: auto; font: 15px/1.4 sans-serif; user-select: none; }' +
+    ' overflow: auto; font: 15px/1.4 sans-serif; user-select: none; touch-action: pan-y; }' +
     '#settings::backdrop { background: rgba(0, 0, 0, 0.7); }' +
     '#settings h2 { margin: 0 0 8px; font-size: 18px; }' +
     '#settings .row { display: flex; align-items: center; gap: 12px; margin: 8px 0; flex-wrap: wrap; }' +

@@ -173,6 +173,9 @@ class SettingsTest(BrowserCase):
                           (('left', 0), ('left', 1), ('right', 0), ('right', 1))],
                          ['A', 'None', 'D', 'None'])
         self.close_settings()
+        # The line of keys above the picture names them.
+        self.assertEqual([self.driver.find_element('css selector', 'kbd[data-keys=%s]' % c).text
+                          for c in ('left', 'right', 'jump')], ['A', 'D', 'Space'])
         self.keys('b')
         self.wait_for('stats.scene === "menu"', 'the menu')
         self.keys(Keys.SPACE)
