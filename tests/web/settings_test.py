@@ -69,11 +69,13 @@ class SettingsTest(BrowserCase):
         self.wait_for('!document.getElementById("settings").open', 'the settings closed')
 
     def shown(self):
-        """The dialog's values: volume, mute, speed and each key button's text."""
+        """The dialog's values: volume (as written beside its slider, which
+        would hold any value in range), mute, speed and each key button's text."""
         return self.driver.execute_script(
             'var v = function (id) { var e = document.getElementById(id);'
             '  return e.type === "checkbox" ? e.checked : e.value; };'
-            'return [Number(v("settings-volume")), v("settings-mute"), Number(v("settings-speed")),'
+            'return [parseInt(document.getElementById("settings-volume-shown").textContent),'
+            '  v("settings-mute"), Number(v("settings-speed")),'
             '  Array.prototype.map.call(document.querySelectorAll("#settings button[data-kind=key]"),'
             '    function (b) { return b.textContent; })]')
 
@@ -195,6 +197,33 @@ class SettingsTest(BrowserCase):
         self.assert_same_frame(after, page_test.native_frame(script, updates - 1, self.scratch),
                                'the run after update %d' % (updates - 1))
 
+    def test_losing_the_focus_pauses_unless_the_player_said_not_to(self):
+        # Headless Chromium gives every window the focus: the loss is stood
+        # in for by the window's blur with document.hasFocus() false.
+        self.open()
+        lose = ('document.hasFocus = function () { return false; };'
+                'window.dispatchEvent(new Event("blur"))')
+        back = 'delete document.hasFocus; window.dispatchEvent(new Event("focus"))'
+        paused = '!document.getElementById("paused").hidden'
+        for pause in (True, False):
+            with self.subTest(pause=pause):
+                if not pause:
+                    self.open_settings()
+                    self.driver.find_element('id', 'settings-focus-pause').click()
+                    self.close_settings()
+                self.wait_ticks(2)
+                self.driver.execute_script(lose)
+                ticks, frames = self.stats('[stats.ticks, stats.animationFrames]')
+                self.wait_for('stats.animationFrames >= %d' % (frames + 30), 'half a second of frames')
+                self.assertEqual(self.stats(paused), pause)
+                if pause:
+                    self.assertEqual(self.stats('stats.ticks'), ticks, 'updates ran without the focus')
+                else:
+                    self.assertGreater(self.stats('stats.ticks'), ticks, 'the game paused')
+                self.driver.execute_script(back)
+                self.assertFalse(self.stats(paused))
+                self.wait_ticks(5)
+
     def test_the_dialog_holds_the_game_keeps_the_focus_and_passes_axe(self):
         self.open('?record')
         self.to_menu()
@@ -240,7 +269,10 @@ class SettingsTest(BrowserCase):
         self.close_settings()
         self.assertEqual(self.stats('document.activeElement.id'), 'screen',
                          'the focus is not back on the game')
-        self.wait_ticks(5)
+        # The keys pressed in the dialog never reach the game, not even once
+        # it runs again.
+        self.wait_ticks(10)
+        self.assertNotRegex(self.recording()[len(script):], 'LEFT|RIGHT|SPACE')
 
 
 def main():
