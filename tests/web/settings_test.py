@@ -79,6 +79,13 @@ class SettingsTest(BrowserCase):
             '  Array.prototype.map.call(document.querySelectorAll("#settings button[data-kind=key]"),'
             '    function (b) { return b.textContent; })]')
 
+    def held_ticks(self):
+        """The ticks run once the clock is held: the time up to the hold
+        may still bring a tick with the next frame, never later ones."""
+        frames = self.stats('stats.animationFrames')
+        self.wait_for('stats.animationFrames >= %d' % (frames + 3), 'frames')
+        return self.stats('[stats.ticks, stats.animationFrames]')
+
     def slot(self, control, slot, kind='key'):
         return self.driver.find_element(
             'css selector', '#settings button[data-kind=%s][data-control=%s][data-slot="%d"]'
@@ -213,7 +220,8 @@ class SettingsTest(BrowserCase):
                     self.close_settings()
                 self.wait_ticks(2)
                 self.driver.execute_script(lose)
-                ticks, frames = self.stats('[stats.ticks, stats.animationFrames]')
+                ticks, frames = self.held_ticks() if pause else self.stats(
+                    '[stats.ticks, stats.animationFrames]')
                 self.wait_for('stats.animationFrames >= %d' % (frames + 30), 'half a second of frames')
                 self.assertEqual(self.stats(paused), pause)
                 if pause:
@@ -232,7 +240,7 @@ class SettingsTest(BrowserCase):
         self.driver.find_element('id', 'screen').click()
         self.wait_ticks(5)
         dialog = self.open_settings(with_f1=True)
-        ticks, frames = self.stats('[stats.ticks, stats.animationFrames]')
+        ticks, frames = self.held_ticks()
         script = self.recording()
         # Keys in the dialog (the arrows move the volume) and a second of
         # frames: no update runs, no key reaches the game.
