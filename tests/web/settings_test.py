@@ -103,12 +103,14 @@ class SettingsTest(BrowserCase):
         self.choose_key('jump', 1, 'x')
         self.close_settings()
         # The speed holds the clock to half: never more than 30 updates a
-        # second (a full-speed clock gives 60 however few frames come).
+        # second (a full-speed clock gives 60 however few frames come), but
+        # for the ticks already due and not yet run when the count began (at
+        # most the 10 one frame runs) and the half tick of phase.
         start = self.stats('[stats.ticks, performance.now()]')
-        self.wait_for('performance.now() > %f' % (start[1] + 2000), 'two seconds')
+        self.wait_for('performance.now() > %f' % (start[1] + 3000), 'three seconds')
         ticks, now = self.stats('[stats.ticks, performance.now()]')
         self.assertGreater(ticks, start[0], 'the game stopped')
-        self.assertLessEqual(ticks - start[0], 30 * (now - start[1]) / 1000 + 2,
+        self.assertLessEqual(ticks - start[0], 30 * (now - start[1]) / 1000 + 11,
                              'more than half the updates at half speed')
         self.open()
         self.open_settings()
