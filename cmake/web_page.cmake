@@ -24,8 +24,8 @@ target_link_options(vexhold PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall,allocateUTF8,UTF8ToString])
 set_property(TARGET vexhold APPEND PROPERTY LINK_DEPENDS ${VEXHOLD_WEB_LIBRARY})
 
-set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js web/vexhold-audio.js web/vexhold.webmanifest
-  web/vexhold-sw.js)
+set(VEXHOLD_SITE_FILES web/index.html web/vexhold-page.js web/vexhold-settings.js
+  web/vexhold-audio.js web/vexhold.webmanifest web/vexhold-sw.js)
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${CMAKE_BINARY_DIR}
           -P ${PROJECT_SOURCE_DIR}/cmake/web_site.cmake

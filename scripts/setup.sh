@@ -24,6 +24,15 @@ fi
 # shellcheck disable=SC2086
 install_missing $packages
 
+# axe-core from npm, for the page's accessibility test (build-web/audit,
+# where bench/web_audit.sh keeps it too).
+if [ "$tests" = yes ] && [ ! -f build-web/audit/node_modules/axe-core/axe.min.js ]; then
+    # Some machines' node carries its own npm, which Debian's npm package conflicts with.
+    command -v npm >/dev/null || install_missing npm
+    mkdir -p build-web/audit
+    npm install --prefix build-web/audit --no-audit --no-fund --silent axe-core@4.14 >/dev/null
+fi
+
 jobs=$(nproc)
 if [ "$tests" = yes ]; then
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXHOLD_SANITIZE=ON \

@@ -9,6 +9,7 @@
   var view = document.getElementById('view');
   var trace = /[?&]trace(=|&|$)/.test(location.search);
   var record = /[?&]record(=|&|$)/.test(location.search);
+  var settings = window.vexholdSettings;   // the player's (vexhold-settings.js)
   var errors = [];          // what the game wrote on standard error
 
   // What the tests and the benchmark read back.
@@ -171,7 +172,7 @@
         right[i] = samples[2 * i + 1] / 32768;
       }
     };
-    node.connect(audio.destination);
+    settings.soundOut(audio, node);
     stats.audioPath = 'script';
   }
   function startAudio() {
@@ -202,7 +203,7 @@
         stats.audioSilent = e.data.silent;
         feedWorklet();
       };
-      worklet.connect(audio.destination);
+      settings.soundOut(audio, worklet);
       stats.audioPath = 'worklet';
     }, playOnThisThread);
   }
@@ -239,21 +240,26 @@
   function controlOf(code) {
     return code in controls ? controls[code] : otherKey;
   }
+  // A key is the control the player put it on (by default the game's own).
+  function controlOfKey(code) {
+    return controlOf(settings.controlCode(code));
+  }
   // What starts again from the end card: the keys that choose or go back in
   // the game's menus.
   var againKeys = { Enter: true, NumpadEnter: true, Space: true, Escape: true };
   window.addEventListener('keydown', function (e) {
     if (e.ctrlKey || e.altKey || e.metaKey) return;   // the browser's shortcuts
+    if (settings.takesKey(e)) return;
     if (!document.getElementById('end').hidden) {
-      if (againKeys[e.code] && !e.repeat) {
+      if ((againKeys[e.code] || againKeys[settings.controlCode(e.code)]) && !e.repeat) {
         e.preventDefault();
         playAgain();
       }
       return;
     }
-    var control = controlOf(e.code);
+    var control = controlOfKey(e.code);
     if (control !== otherKey) e.preventDefault();   // arrows and Space must not scroll
-    if (e.code === 'KeyF' && !e.repeat) {
+    if (e.code === 'KeyF' && control === otherKey && !e.repeat) {
       toggleFullscreen();
       return;
     }
@@ -263,15 +269,18 @@
     if (!e.repeat) queue(control, true);
   });
   window.addEventListener('keyup', function (e) {
-    var control = controlOf(e.code);
+    if (settings.takesKey(e)) return;
+    var control = controlOfKey(e.code);
     if (control !== otherKey) e.preventDefault();
     queue(control, false);
   });
-  // Keys let go while the page had no focus would stay down for ever.
-  window.addEventListener('blur', function () {
+  // Keys let go while the page had no focus (or in the settings) would
+  // stay down for ever.
+  function releaseKeys() {
     liftAllFingers();
     for (var control in held) if (held[control]) queue(Number(control), false);
-  });
+  }
+  window.addEventListener('blur', releaseKeys);
   canvas.addEventListener('pointerdown', function (e) {
     e.preventDefault();
     lastPointerType = e.pointerType;
@@ -351,6 +360,7 @@
       if (!code) break;
       controls[Module.UTF8ToString(code)] = i;
     }
+    settings.controlsNamed(Object.keys(controls));
     otherKey = i;
     pointer = i + 1;
     Array.prototype.forEach.call(document.querySelectorAll('.pad button[data-control]'),
@@ -362,8 +372,9 @@
     if (e.pointerId in fingers) moveFinger(e.pointerId, controlAt(e.clientX, e.clientY));
   });
 
-  // The first standard gamepad: the left stick and the d-pad, the bottom
-  // face button, Start and Back, as the game's pad mapping reads them.
+  // The first standard gamepad: the left stick and the d-pad, the buttons
+  // that jump and go back (by default the bottom face button, and Start and
+  // Back), as the game's pad mapping reads them.
   function readPad() {
     if (!navigator.getGamepads || !document.hasFocus()) return null;
     var pads = navigator.getGamepads();
@@ -371,9 +382,11 @@
       var p = pads[i];
       if (!p || !p.connected || p.mapping !== 'standard') continue;
       var b = function (n) { return p.buttons[n] && p.buttons[n].pressed ? 1 : 0; };
+      var any = function (list) { return list.some(b) ? 1 : 0; };
       var axis = function (n) { return Math.round((p.axes[n] || 0) * 128); };
-      if (b(0) || b(8) || b(9)) startAudio();
-      return [axis(0), axis(1), (b(15) - b(14)) * 128, (b(13) - b(12)) * 128, b(0), b(9), b(8)];
+      var jump = any(settings.padButtons().jump), back = any(settings.padButtons().back);
+      if (jump || back) startAudio();
+      return [axis(0), axis(1), (b(15) - b(14)) * 128, (b(13) - b(12)) * 128, jump, back, 0];
     }
     return null;
   }
@@ -768,6 +781,7 @@
       readPad: readPad,
       setClockRate: setClockRate,
       holdClock: holdClock,
+      releaseKeys: releaseKeys,
       // The rest of start-up in a task of its own.
       giveWay: function (wakeUp) {
         gameWaiting = true;
@@ -812,6 +826,8 @@
       trackStarted: function (track) { stats.track = track; },
     },
   };
+
+  settings.start(Module.page);
 
   function gameEnded(status) {
     if (ended) return;

@@ -426,7 +426,7 @@ class PageTest(BrowserCase):
     def test_no_touch_controls_for_a_mouse(self):
         self.open()
         buttons = self.driver.find_elements('css selector', '.pad button')
-        self.assertEqual(len(buttons), 7)
+        self.assertEqual(len(buttons), 9)
         self.assertEqual([b.accessible_name for b in buttons if b.is_displayed()], [])
 
     def test_exit_shows_the_end_card_and_each_way_starts_again(self):
@@ -1077,16 +1077,16 @@ class TouchTest(BrowserCase):
                     turn = self.driver.find_element('css selector', '.turn')
                     self.assertEqual(turn.is_displayed(), not landscape,
                                      'the line suggesting turning the phone')
-                    full = [b for b in self.driver.find_elements('css selector', 'button')
-                            if b.is_displayed() and b.accessible_name == 'Full screen']
-                    self.assertEqual(len(full), 1, 'one full screen control')
-                    full = full[0]
-                    fx0, fy0, fx1, fy1 = self.rect(full)
-                    self.assertTrue(left <= fx0 and top <= fy0 and fx1 <= width - right and
-                                    fy1 <= height - bottom, 'full screen is off the safe area')
-                    self.assertGreaterEqual(min(fx1 - fx0, fy1 - fy0), 48, 'full screen is too small')
-                    if landscape:
-                        self.assertTrue(fx1 <= x0 or fx0 >= x1, 'full screen covers the picture')
+                    for tool in ('Full screen', 'Mute music', 'Settings'):
+                        found = [b for b in self.driver.find_elements('css selector', 'button')
+                                 if b.is_displayed() and b.accessible_name == tool]
+                        self.assertEqual(len(found), 1, 'one control: ' + tool)
+                        fx0, fy0, fx1, fy1 = self.rect(found[0])
+                        self.assertTrue(left <= fx0 and top <= fy0 and fx1 <= width - right and
+                                        fy1 <= height - bottom, tool + ' is off the safe area')
+                        self.assertGreaterEqual(min(fx1 - fx0, fy1 - fy0), 48, tool + ' is too small')
+                        if landscape:
+                            self.assertTrue(fx1 <= x0 or fx0 >= x1, tool + ' covers the picture')
                     if where == 'below':
                         # The picture takes the width, the controls the rest.
                         self.assertAlmostEqual(x1 - x0, width - left - right, delta=1)
