@@ -50,8 +50,25 @@ TEST(options, bare_command_is_the_plain_game)
     EXPECT_FALSE(o.quiet);
     EXPECT_TRUE(o.record_path.empty());
     EXPECT_TRUE(o.play_path.empty());
+    EXPECT_TRUE(o.record_session) << "every session is kept";
     EXPECT_TRUE(p.options.data_dir.empty());
     EXPECT_EQ(p.out + p.err, "");
+}
+
+// A session recorded where it is told, or watched, or told to be kept
+// nowhere, is not kept in the recordings folder too.
+TEST(options, only_a_plain_session_is_kept)
+{
+    const std::vector<std::vector<const char *>> unkept = {
+        {"--no-recording"}, {"--record", "r.script"}, {"--play", "p.script"},
+        {"--window", "--no-recording", "--low-power"}};
+    for (const auto &args : unkept) {
+        parsed p = parse(args);
+        ASSERT_EQ(p.result, options_result::run) << p.err;
+        EXPECT_FALSE(p.options.platform.record_session) << args[0];
+        EXPECT_EQ(p.err, "");
+    }
+    EXPECT_TRUE(parse({"--window", "--low-power"}).options.platform.record_session);
 }
 
 TEST(options, each_option_sets_its_setting)
@@ -93,7 +110,7 @@ TEST(options, help_and_version_print_and_stop)
     parsed help = parse({"--window", "--help"});
     EXPECT_EQ(help.result, options_result::done);
     for (const char *option : {"--window", "--scale", "--display", "--low-power", "--quiet", "--record",
-                               "--play", "--data", "--version"})
+                               "--play", "--no-recording", "--data", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     parsed version = parse({"--version"});
     EXPECT_EQ(version.result, options_result::done);

@@ -21,7 +21,12 @@ const char *const usage =
     "  --low-power      draw only after a new tick and sleep between ticks\n"
     "  --quiet          write no trace lines on standard output\n"
     "  --record FILE    write the input of every update to FILE (a replay script)\n"
-    "  --play FILE      play a recording instead of the keyboard; Esc ends it\n"
+    "  --play FILE      watch a recording: Space pauses, Right held plays 4x as\n"
+    "                   fast, Esc ends it\n"
+    "  --no-recording   keep no recording of this session (the newest 20 are kept\n"
+    "                   in $XDG_STATE_HOME/vexhold/recordings, by default\n"
+    "                   ~/.local/state/vexhold/recordings; on Windows in\n"
+    "                   %LOCALAPPDATA%\\vexhold\\recordings)\n"
     "  --data DIR       the folder that holds bmp/ and xm/ (default: this one;\n"
     "                   on Windows, the program's own)\n"
     "  --help           show this and exit\n"
@@ -44,6 +49,7 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
         std::fputs(usage, err);
         return options_result::refused;
     };
+    bool no_recording = false;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -87,6 +93,8 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
         } else if (!std::strcmp(arg, "--play")) {
             if (!takes_value(options.platform.play_path))
                 return refuse("a file name must follow", arg);
+        } else if (!std::strcmp(arg, "--no-recording")) {
+            no_recording = true;
         } else if (!std::strcmp(arg, "--data")) {
             if (!takes_value(options.data_dir))
                 return refuse("a folder must follow", arg);
@@ -95,6 +103,10 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
             tell("ignoring unknown argument '" + shown_text(arg) + "'");
         }
     }
+    // Every session is kept unless told otherwise; one recorded where it is
+    // told, or watched, needs no other.
+    options.platform.record_session = !no_recording && options.platform.record_path.empty() &&
+                                      options.platform.play_path.empty();
     const char *shown = options.help      ? usage
                         : options.version ? "vexhold " VEXHOLD_VERSION "\n"
                                           : nullptr;

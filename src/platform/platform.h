@@ -27,6 +27,7 @@ struct platform_options {
     bool quiet = false;         // no trace on standard output
     std::string record_path;    // write the session's input here
     std::string play_path;      // take the input from this recording
+    bool record_session = false; // record into the player's recordings folder
 };
 
 // Set before platform_start_library; the headless platform ignores it.

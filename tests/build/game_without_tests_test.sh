@@ -36,7 +36,7 @@ done
 
 # The game itself runs: without a display it says so and ends with status 1.
 status=0
-(cd "$work/build" && env -u DISPLAY ./vexhold) >"$work/out" 2>"$work/err" || status=$?
+(cd "$work/build" && env -u DISPLAY XDG_STATE_HOME="$work/state" ./vexhold) >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "no-display run ended with status $status"
 grep -q "no DISPLAY" "$work/err" || fail "no-display message missing: $(cat "$work/err")"
 echo "ok: game built and started without GoogleTest"

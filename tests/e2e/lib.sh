@@ -2,6 +2,9 @@
 # screenshots and pixel checks, and waiting on what the game shows.
 # Source it from bash; it sets `set -eu` and an EXIT trap that cleans up.
 set -eu
+# The game keeps every session in the private HOME's state folder, never in
+# the caller's.
+unset XDG_STATE_HOME
 
 e2e_tmp=$(mktemp -d /tmp/vexhold-e2e.XXXXXX)
 e2e_pids=""        # processes to end at exit, newest first

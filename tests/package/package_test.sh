@@ -104,7 +104,7 @@ nm -D "$game" | grep -q '_chk@' || fail "the game calls no fortified function"
 # The packaged launcher starts the packaged game, wherever it is unpacked:
 # without a display the game itself says so.
 status=0
-env -u DISPLAY "$work/root/usr/games/vexhold" >/dev/null 2>"$work/no-display" || status=$?
+env -u DISPLAY XDG_STATE_HOME="$work/state" "$work/root/usr/games/vexhold" >/dev/null 2>"$work/no-display" || status=$?
 [ "$status" -eq 1 ] && grep -q 'no DISPLAY' "$work/no-display" ||
     fail "the unpacked launcher: status $status, $(cat "$work/no-display")"
 pass "hardened game, and its launcher runs it"

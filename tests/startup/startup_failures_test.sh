@@ -10,6 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The game keeps its sessions under the private HOME below, never the caller's.
+unset XDG_STATE_HOME
 failures=0
 
 # A fresh copy of the game's folders with one change made by $2.

@@ -87,7 +87,8 @@ pass "its recording replays natively to the same $(trace_lines) trace lines"
 
 # ---- in a window: closing it ends the game ------------------------------
 start_window_manager
-start_windows_game --window
+# (Kept nowhere: Wine's %LOCALAPPDATA% is the build's prefix, no temporary folder.)
+start_windows_game --window --no-recording
 wait_until 120 sh -c 'wmctrl -l | grep -q " vexhold$"' || fail "no window named vexhold"
 mostly_green() { [ "$(count_colour "$1" 800x600+0+0 "$background")" -ge 100000 ]; }
 wait_for_screen 60 window-menu mostly_green
@@ -98,10 +99,10 @@ pass "closing the window ends the game with status 0"
 
 # ---- a missing file: the native line and status ------------------------
 rm "$game/bmp/font.pcx"
-start_windows_game
+start_windows_game --no-recording
 wait_for_exit 120
 native_status=0
-(cd "$game" && HOME="$home" "$native/vexhold" >"$e2e_tmp/native.out" 2>"$e2e_tmp/native.err") ||
+(cd "$game" && HOME="$home" "$native/vexhold" --no-recording >"$e2e_tmp/native.out" 2>"$e2e_tmp/native.err") ||
     native_status=$?
 [ "$game_status" -eq "$native_status" ] ||
     fail "font missing: status $game_status, natively $native_status"

@@ -56,6 +56,11 @@ void desktop_show_message(const char *text);
 // Where the player's file `name` of the game's settings lives ("" if nowhere).
 std::string desktop_config_file(const char *name);
 
+// The folder every session is recorded into, and the folder above it that
+// must already be there (the player's home: nothing above it is made; empty
+// where the whole path may be made). False, with why, where none is named.
+bool desktop_recordings_folder(std::string &folder, std::string &made_below, std::string &why);
+
 // The monitors now, where the system's display can say them when SDL's idea
 // of them may be stale or too coarse (X11); false elsewhere, where SDL's
 // displays are the answer.

@@ -404,6 +404,28 @@ std::string desktop_config_file(const char *name)
     return "";
 }
 
+bool desktop_recordings_folder(std::string &folder, std::string &made_below, std::string &why)
+{
+    // The XDG base directories: a relative XDG_STATE_HOME is to be ignored.
+    auto without_trailing_slash = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
+        folder = without_trailing_slash(state) + "/vexhold/recordings";
+        made_below.clear();
+        return true;
+    }
+    if (const char *home = std::getenv("HOME"); home && *home) {
+        made_below = without_trailing_slash(home);
+        folder = made_below + "/.local/state/vexhold/recordings";
+        return true;
+    }
+    why = "neither XDG_STATE_HOME nor HOME names a folder";
+    return false;
+}
+
 // Asked of the X server: SDL keeps the sizes its outputs had at start-up (a
 // screen resized with its outputs off is not news to it), and it knows
 // outputs only, not the monitors RandR makes of them (one output can be

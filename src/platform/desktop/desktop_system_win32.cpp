@@ -93,6 +93,17 @@ std::string desktop_config_file(const char *name)
     return "";
 }
 
+bool desktop_recordings_folder(std::string &folder, std::string &made_below, std::string &why)
+{
+    if (const char *local = std::getenv("LOCALAPPDATA"); local && *local) {
+        made_below = local;
+        folder = made_below + "\\vexhold\\recordings";
+        return true;
+    }
+    why = "LOCALAPPDATA names no folder";
+    return false;
+}
+
 bool desktop_monitors(SDL_Window *, std::vector<SDL_Rect> &)
 {
     return false;   // SDL follows the monitors' changes on Windows

@@ -58,6 +58,8 @@ void on_key(const SDL_KeyboardEvent &event)
         return;
     if (down && sdl_window_key(event.keysym.sym, event.keysym.mod))
         return;
+    if (sdl_watch_key(event))
+        return;
     int which = game_key_of(event.keysym.scancode);
     if (which < 0) {
         // Any other key only ends the splash, through the key buffer.

@@ -31,6 +31,10 @@ bool sdl_window_event(const union SDL_Event &event);
 // with its modifiers; true when the press was one of them.
 bool sdl_window_key(int sdl_keycode, unsigned modifiers);
 
+// While watching a recording, the watcher's keys (watch_keys.cpp): true
+// when the key was one of them, which then never reaches the game.
+bool sdl_watch_key(const struct SDL_KeyboardEvent &event);
+
 // Pads: starts SDL's game controllers with the player's mappings file.
 void sdl_start_pads();
 

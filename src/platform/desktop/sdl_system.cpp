@@ -18,6 +18,7 @@
 #include "platform/desktop/game_clock.h"
 #include "platform/desktop/sdl_platform.h"
 #include "platform/desktop/stop_requests.h"
+#include "platform/record/recordings_folder.h"
 #include "platform/record/session_record.h"
 #include "platform/trace_output.h"
 
@@ -57,6 +58,17 @@ void show_message(const char *text)
     sleeping.store(false);
 }
 
+// Every session is kept unless the command line said otherwise; where it
+// cannot be, one line says so and the game plays on.
+void record_this_session()
+{
+    std::string folder, made_below, why;
+    if (desktop_recordings_folder(folder, made_below, why))
+        record_session_into(folder, made_below);
+    else
+        print_message(why + "; this session is not recorded");
+}
+
 void quit_sdl()
 {
     SDL_Quit();
@@ -88,6 +100,8 @@ void platform_configure(const platform_options &options)
     if (options.low_power)
         desktop_allow_late_wakeups();
     session_configure(options, platform_request_stop);
+    if (options.record_session)
+        record_this_session();
 }
 
 void platform_request_stop(int status)
@@ -165,6 +179,12 @@ void platform_wait_for_tick()
     // after it set its status: one of the two always sees the other.
     sleeping.store(true);
     while (ticks_pending() <= 0 && !platform_stop_requested()) {
+        // Held, no tick ever falls due: a tick's sleep, then the events,
+        // one of which lets go.
+        if (game_time.held) {
+            desktop_sleep_until(desktop_steady_ns() + 1000000000LL / 60);
+            break;
+        }
         desktop_sleep_until(clock_tick_time_ns(game_time, ticks_taken + 1));
     }
     sleeping.store(false);

@@ -22,6 +22,9 @@ const char *record_file_open(const char *path, file_identity &identity, bool &cr
 // An exclusive lock, not waited for, held while the file is open: false
 // when another game holds it.
 bool record_file_lock();
+// Removes the file at `path`, a recording, unless a game holds its lock
+// (it is recording into it); true when it is gone.
+bool record_file_remove_unless_held(const char *path);
 bool record_file_truncate(unsigned long long size);
 // Writes all the bytes; false on the first failure.
 bool record_file_write(const char *bytes, std::size_t size);

@@ -73,6 +73,20 @@ bool record_file_lock()
     return flock(record_fd, LOCK_EX | LOCK_NB) == 0;
 }
 
+bool record_file_remove_unless_held(const char *path)
+{
+    // Locked while it goes: a game opening it meanwhile finds the lock taken
+    // (refused), or finds it after it went.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool removed = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path) == 0;
+    close(fd);
+    return removed;
+}
+
 bool record_file_truncate(unsigned long long size)
 {
     return ftruncate(record_fd, static_cast<off_t>(size)) == 0 || failed();

@@ -68,16 +68,47 @@ const char *record_file_open(const char *path, file_identity &identity, bool &cr
     return nullptr;
 }
 
+namespace {
+
+// Windows' locks keep other processes from the bytes they cover, so the
+// lock covers one byte far past any recording's end: the file itself
+// stays readable while the game records.
+OVERLAPPED far_byte()
+{
+    OVERLAPPED at{};
+    at.Offset = 0xfffffffe;
+    at.OffsetHigh = 0x7fffffff;
+    return at;
+}
+
+bool lock_far_byte(HANDLE handle)
+{
+    OVERLAPPED at = far_byte();
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+} // namespace
+
 bool record_file_lock()
 {
-    // Windows' locks keep other processes from the bytes they cover, so the
-    // lock covers one byte far past any recording's end: the file itself
-    // stays readable while the game records.
-    OVERLAPPED far_byte{};
-    far_byte.Offset = 0xfffffffe;
-    far_byte.OffsetHigh = 0x7fffffff;
-    return LockFileEx(record_handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                      &far_byte);
+    return lock_far_byte(record_handle);
+}
+
+bool record_file_remove_unless_held(const char *path)
+{
+    // A game recording into it holds the lock (and opened it without
+    // sharing its deletion, so DeleteFile would fail too).
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool free = lock_far_byte(handle);
+    if (free) {
+        OVERLAPPED at = far_byte();
+        UnlockFileEx(handle, 0, 1, 0, &at);
+    }
+    CloseHandle(handle);
+    return free && DeleteFileA(path);
 }
 
 bool record_file_truncate(unsigned long long size)

@@ -30,6 +30,7 @@ long recorded_pass_size = 1; // what a replay assumes until told
 unsigned recorded_keys = 0;  // a replay starts with no key held
 bool recorded_buffered = false;
 bool record_failed = false;  // a write failed: the file ends where it went wrong
+bool record_required = true; // asked for (--record): its failure is the exit status's too
 
 // Playback.
 bool playing = false;
@@ -85,7 +86,7 @@ void stop_recording(const std::string &error)
         cut_back_to_whole_passes();
     record_file_close();
     recording = false;
-    record_failed = true;
+    record_failed = record_required;
     pending.clear();
 }
 
@@ -151,11 +152,6 @@ bool playback_pass_ready(int ticks_counted)
     std::exit(status);
 }
 
-[[noreturn]] void refuse_unwritable(const std::string &path, const char *why)
-{
-    refuse(path, (std::string("cannot write the recording (") + why + ")").c_str(), 1);
-}
-
 bool same_file(const file_identity &a, const file_identity &b)
 {
     return a.known && b.known && a.device == b.device && a.file == b.file;
@@ -172,7 +168,12 @@ void read_playback(const std::string &path)
     playing = true;
 }
 
-void open_recording(const std::string &path)
+enum class opened { yes, already_there, refused };
+
+// Opens the recording, or says why not (`why`, and the exit status a
+// recording asked for ends with). `only_new`: a file already there is left
+// alone.
+opened open_recording(const std::string &path, bool only_new, std::string &why, int &status)
 {
     record_path = path;
     // Not truncated on opening: the file may be the playback or another
@@ -180,44 +181,54 @@ void open_recording(const std::string &path)
     // without a reader would wait for one forever.
     file_identity identity;
     bool created = false;
-    if (const char *why = record_file_open(path.c_str(), identity, created))
-        refuse_unwritable(path, why);
+    if (const char *failure = record_file_open(path.c_str(), identity, created)) {
+        why = std::string("cannot write the recording (") + failure + ")";
+        status = 1;
+        return opened::refused;
+    }
     // Refused from here on, the file goes again if this made it, and only then.
-    auto refuse_opened = [&](const std::string &why, int status) {
+    auto refuse_opened = [&](const std::string &reason, int code) {
         record_file_close();
         if (created)
             std::remove(path.c_str());
-        refuse(path, why.c_str(), status);
+        why = reason;
+        status = code;
+        return opened::refused;
     };
-    auto unwritable = [](const std::string &why) {
-        return "cannot write the recording (" + why + ")";
+    auto unwritable = [](const std::string &reason) {
+        return "cannot write the recording (" + reason + ")";
     };
+    if (only_new && !created) {
+        record_file_close();
+        return opened::already_there;
+    }
     if (playing && same_file(identity, playback_file))
-        refuse_opened("cannot record into the recording being played", 2);
+        return refuse_opened("cannot record into the recording being played", 2);
     // The trace or the messages would be written over the recording's lines.
     if (same_file(identity, identity_of_standard_stream(1)))
-        refuse_opened(unwritable("it is the game's standard output"), 1);
+        return refuse_opened(unwritable("it is the game's standard output"), 1);
     if (same_file(identity, identity_of_standard_stream(2)))
-        refuse_opened(unwritable("it is the game's standard error"), 1);
+        return refuse_opened(unwritable("it is the game's standard error"), 1);
     if (!record_file_lock())
-        refuse_opened(unwritable("another game is recording into it"), 1);
+        return refuse_opened(unwritable("another game is recording into it"), 1);
     if (!record_file_truncate(0))
-        refuse_opened(unwritable(record_file_error()), 1);
-    recording = true;
+        return refuse_opened(unwritable(record_file_error()), 1);
     record_size = 0;
     recorded_updates = 0;
     pending = "# vexhold " VEXHOLD_VERSION " recording: vexhold-replay FILE or vexhold --play FILE\n"
               "# plays it again; '#' lines tell what the game did.\n";
     if (!write_all(pending)) {
-        recording = false;
-        refuse_opened(unwritable(record_file_error()), 1);
+        pending.clear();
+        return refuse_opened(unwritable(record_file_error()), 1);
     }
+    recording = true;
     record_size = pending.size();
     pending.clear();
     static bool closes_at_exit = false;
     if (!closes_at_exit)
         std::atexit(session_close);
     closes_at_exit = true;
+    return opened::yes;
 }
 
 } // namespace
@@ -240,8 +251,22 @@ void session_configure(const platform_options &options, void (*request_stop)(int
     // The playback first: it may be the very file being recorded.
     if (!options.play_path.empty())
         read_playback(options.play_path);
-    if (!options.record_path.empty())
-        open_recording(options.record_path);
+    record_required = true;
+    std::string why;
+    int status = 1;
+    if (!options.record_path.empty() &&
+        open_recording(options.record_path, false, why, status) != opened::yes)
+        refuse(options.record_path, why.c_str(), status);
+}
+
+bool session_record_new_file(const std::string &path, std::string &why)
+{
+    why.clear();
+    int status = 0;
+    // Nothing asked for it: its failures are told, and the game ends as well
+    // as it would have unrecorded.
+    record_required = false;
+    return open_recording(path, true, why, status) == opened::yes;
 }
 
 bool session_tick_pending(int ticks_counted)
@@ -312,7 +337,7 @@ void session_close()
         return;   // stop_recording closed it
     recording = false;
     if (!record_file_close()) {
-        record_failed = true;
+        record_failed = record_required;
         print_message(shown_text(record_path) + ": cannot write the recording (" +
                       record_file_error() + ")");
     }

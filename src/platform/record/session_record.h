@@ -17,6 +17,12 @@
 // the recording's end, or on a real Esc.
 void session_configure(const platform_options &options, void (*request_stop)(int status));
 
+// Records into `path`, a file this makes, as --record does: true once it
+// records. False with `why` empty when a file of that name is already there
+// (left alone), else with why it cannot. Its failures later are told in one
+// line but leave the exit status alone.
+bool session_record_new_file(const std::string &path, std::string &why);
+
 // Should the pass run one more update, `ticks_counted` real ticks waiting?
 // Plain or recording: while a tick waits. Playing: a pass of the recorded
 // size starts once that many ticks have come, and runs exactly that size.
