@@ -56,6 +56,15 @@ void desktop_show_message(const char *text);
 // Where the player's file `name` of the game's settings lives ("" if nowhere).
 std::string desktop_config_file(const char *name);
 
+// Writes `text` as the player's file `name`, whole: into a new file beside
+// it, renamed over the old one, the folders made first; false, with the
+// system's reason, when it cannot.
+bool desktop_write_config_file(const char *name, const std::string &text, std::string &why);
+
+// Whether the game pauses when its window loses focus, where the player's
+// settings do not say (the plain build on Linux: no; Windows: yes).
+bool desktop_pause_on_focus_loss_by_default();
+
 // The monitors now, where the system's display can say them when SDL's idea
 // of them may be stale or too coarse (X11); false elsewhere, where SDL's
 // displays are the answer.
