@@ -57,10 +57,15 @@ xdotool key --delay 80 Left    # the music to 90 %
 sleep 0.5
 [ "$(trace_lines)" -eq "$held_at" ] ||
     fail "updates ran with the settings open: $held_at then $(trace_lines)"
-case "$(keys_now)" in -) ;; *) fail "keys reached the game under the settings: $(tail -n 3 "$rec")" ;; esac
 xdotool key --delay 80 Escape
 wait_for_screen 15 settings-closed unveiled
-trace_moves_within 15 || fail "the run did not go on after the settings closed"
+wait_until 20 trace_at_least $((held_at + 30)) || fail "the run did not go on after the settings closed"
+# Nothing pressed under the settings acted: no key held since (the update
+# count in the trace and in the recording differ by the menu's).
+held_update=$(sed -n 's/^# \([0-9]*\) scene play$/\1/p' "$rec" | tail -n 1)
+grep -Ev '^#|^[0-9]+ (ticks|idle|snap|end)( |$)' "$rec" |
+    awk -v from=$((held_update + held_at)) '$1 >= from && $2 != "-"' | grep . &&
+    fail "keys pressed under the settings reached the game: $(tail -n 5 "$rec")"
 grep -qx 'music_volume = 90' "$conf/settings.ini" || fail "the volume was not saved: $(cat "$conf/settings.ini")"
 grep -qx 'left = Left, A' "$conf/settings.ini" || fail "the keys were not kept: $(cat "$conf/settings.ini")"
 # P pauses as well, and again lets go.
