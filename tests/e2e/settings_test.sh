@@ -6,7 +6,8 @@
 # alone opens and works the screen; the music at 0 %, muted, at 50 % about
 # half of 100 %; --speed 50 about 30 updates a second; a settings file that
 # is too large, a folder or a FIFO, and a folder that cannot be written,
-# each told in one line while the game plays on.
+# each told in one line while the game plays on; under openbox, the window
+# losing focus pauses the run until P.
 # usage: settings_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -188,3 +189,31 @@ wait_for_exit 30
 [ "$(grep -c 'settings not saved' "$e2e_tmp/stderr")" -eq 1 ] ||
     fail "the unwritable folder was told as: $(cat "$e2e_tmp/stderr")"
 pass "a 2 MB file, a folder, a FIFO each told in one line; an unwritable folder told once"
+
+# ---- the window losing focus pauses (as the installed command asks) ----------
+start_window_manager
+focus_rec=$e2e_tmp/focus.script
+start_game "$home" -- --window --pause-on-focus-loss --no-settings --record "$focus_rec"
+wait_until 60 window_up || fail "no window under openbox"
+game_window=$(xdotool search --classname '^io\.github\.vexhold\.vexhold$' | head -n 1)
+xdotool windowactivate --sync "$game_window" 2>/dev/null || true
+wait_until 60 grep -q ' scene menu$' "$focus_rec" || fail "no menu under openbox"
+xdotool key --delay 80 space
+wait_until 30 trace_at_least 1 || fail "Start did not begin a run under openbox"
+xlogo >/dev/null 2>&1 &
+e2e_pids="$! $e2e_pids"
+wait_until 20 sh -c 'xdotool search --class xlogo >/dev/null 2>&1' || fail "no other window"
+xdotool windowactivate --sync "$(xdotool search --class xlogo | head -n 1)" 2>/dev/null || true
+trace_still() { local a; a=$(trace_lines); sleep 0.5; [ "$a" -eq "$(trace_lines)" ]; }
+wait_until 20 trace_still || fail "the run went on with the focus lost"
+lost_at=$(trace_lines)
+sleep 1.5
+[ "$(trace_lines)" -eq "$lost_at" ] || fail "updates ran with the focus lost: $lost_at then $(trace_lines)"
+xdotool windowactivate --sync "$game_window" 2>/dev/null || true
+sleep 1
+[ "$(trace_lines)" -eq "$lost_at" ] || fail "the focus coming back went on without the player"
+xdotool key --delay 80 p
+trace_moves_within 15 || fail "P did not go on after the focus came back"
+kill -TERM "$game_pid"
+wait_for_exit 30
+pass "the window losing focus paused the run ($lost_at updates) until P"
