@@ -8,5 +8,6 @@ if [ ! -d "$data" ]; then
     echo "vexhold: the game's pictures and music are missing ($data)" >&2
     exit 1
 fi
-# An installed game shares the machine: it sleeps between ticks.
-exec "$prefix/lib/games/vexhold/vexhold" --data "$data" --low-power "$@"
+# An installed game shares the machine: it sleeps between ticks; and it
+# pauses when its window loses focus, unless the player's settings say no.
+exec "$prefix/lib/games/vexhold/vexhold" --data "$data" --low-power --pause-on-focus-loss "$@"

@@ -52,6 +52,10 @@ TEST(options, bare_command_is_the_plain_game)
     EXPECT_TRUE(o.play_path.empty());
     EXPECT_TRUE(o.record_session) << "every session is kept";
     EXPECT_TRUE(p.options.data_dir.empty());
+    EXPECT_EQ(o.music_volume, -1);
+    EXPECT_EQ(o.speed, 0);
+    EXPECT_FALSE(o.no_settings);
+    EXPECT_FALSE(o.pause_on_focus_loss);
     EXPECT_EQ(p.out + p.err, "");
 }
 
@@ -69,6 +73,19 @@ TEST(options, only_a_plain_session_is_kept)
         EXPECT_EQ(p.err, "");
     }
     EXPECT_TRUE(parse({"--window", "--low-power"}).options.platform.record_session);
+}
+
+TEST(options, the_settings_for_one_run)
+{
+    parsed p = parse({"--music-volume", "0", "--speed", "50", "--no-settings", "--pause-on-focus-loss"});
+    ASSERT_EQ(p.result, options_result::run) << p.err;
+    EXPECT_EQ(p.options.platform.music_volume, 0);
+    EXPECT_EQ(p.options.platform.speed, 50);
+    EXPECT_TRUE(p.options.platform.no_settings);
+    EXPECT_TRUE(p.options.platform.pause_on_focus_loss);
+    parsed top = parse({"--music-volume", "100", "--speed", "100"});
+    EXPECT_EQ(top.options.platform.music_volume, 100);
+    EXPECT_EQ(top.options.platform.speed, 100);
 }
 
 TEST(options, each_option_sets_its_setting)
@@ -170,6 +187,8 @@ TEST(options, bad_values_are_refused)
         {"--scale"}, {"--scale", "0"}, {"--scale", "9"}, {"--scale", "2x"},
         {"--display"}, {"--display", "-1"}, {"--display", "1x"}, {"--display", ""},
         {"--record"}, {"--play", ""}, {"--data"},
+        {"--music-volume"}, {"--music-volume", "101"}, {"--music-volume", "-1"}, {"--music-volume", "5%"},
+        {"--speed", "40"}, {"--speed", "55"}, {"--speed", "110"}, {"--speed", ""},
     };
     for (const auto &args : cases) {
         parsed p = parse(args);

@@ -21,5 +21,6 @@ void init_game()
         startup_failed("cannot set an 800x600 32-bit mode, full screen or windowed: %s",
                        allegro_error);
     load_resources();
+    platform_use_font(game_font);
     build_level();
 }

@@ -27,16 +27,34 @@ const char *const usage =
     "                   in $XDG_STATE_HOME/vexhold/recordings, by default\n"
     "                   ~/.local/state/vexhold/recordings; on Windows in\n"
     "                   %LOCALAPPDATA%\\vexhold\\recordings)\n"
+    "  --music-volume PERCENT  the music's volume, 0 to 100, for this run\n"
+    "  --speed PERCENT  the game's speed, 50 to 100 in steps of 10, for this run\n"
+    "  --no-settings    neither read nor write the settings file\n"
+    "  --pause-on-focus-loss  pause when the window loses focus, unless the\n"
+    "                   settings file says no\n"
     "  --data DIR       the folder that holds bmp/ and xm/ (default: this one;\n"
     "                   on Windows, the program's own)\n"
     "  --help           show this and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "Keys: Left and Right walk, Space jumps and chooses, Up and Down move the\n"
-    "menu selection, Esc leaves a run or the game, Alt+Enter switches between\n"
-    "window and full screen.\n";
+    "menu selection, Esc leaves a run or the game, P or Pause pauses, F1 opens\n"
+    "the settings (volume, speed, keys, pad buttons), Alt+Enter switches between\n"
+    "window and full screen. A pad's guide button, or both shoulder buttons\n"
+    "together, opens the settings too.\n";
 
 const int max_scale = 8;
+
+// A whole percentage from `low` to 100 in steps of `step`.
+bool percent(const char *value, int low, int step, int &into)
+{
+    char *end = nullptr;
+    long n = value && *value ? std::strtol(value, &end, 10) : -1;
+    if (!value || !*value || *end || n < low || n > 100 || n % step)
+        return false;
+    into = static_cast<int>(n);
+    return true;
+}
 
 } // namespace
 
@@ -83,6 +101,18 @@ options_result parse_options(int argc, const char *const *argv, game_options &op
                 return refuse("--display needs a display number from 0, not", value ? value : "");
             options.platform.display = static_cast<int>(n);
             ++i;
+        } else if (!std::strcmp(arg, "--music-volume")) {
+            if (!percent(value, 0, 1, options.platform.music_volume))
+                return refuse("--music-volume needs a percentage from 0 to 100, not", value ? value : "");
+            ++i;
+        } else if (!std::strcmp(arg, "--speed")) {
+            if (!percent(value, 50, 10, options.platform.speed))
+                return refuse("--speed needs 50, 60, 70, 80, 90 or 100, not", value ? value : "");
+            ++i;
+        } else if (!std::strcmp(arg, "--no-settings")) {
+            options.platform.no_settings = true;
+        } else if (!std::strcmp(arg, "--pause-on-focus-loss")) {
+            options.platform.pause_on_focus_loss = true;
         } else if (!std::strcmp(arg, "--low-power")) {
             options.platform.low_power = true;
         } else if (!std::strcmp(arg, "--quiet")) {

@@ -8,6 +8,7 @@
 #include <string>
 
 struct BITMAP;
+struct FONT;
 
 // Everything the game reads of its input in one update, taken once at the
 // top of the update so that every test in it sees the same keys.
@@ -28,6 +29,11 @@ struct platform_options {
     std::string record_path;    // write the session's input here
     std::string play_path;      // take the input from this recording
     bool record_session = false; // record into the player's recordings folder
+    // The player's settings (the desktop's settings.ini), for this run:
+    int music_volume = -1;      // percent over the file's; -1: the file's
+    int speed = 0;              // percent over the file's; 0: the file's
+    bool no_settings = false;   // the file neither read nor written
+    bool pause_on_focus_loss = false;   // its default where the file says none
 };
 
 // Set before platform_start_library; the headless platform ignores it.
@@ -63,6 +69,10 @@ void platform_read_input(input_state &input);
 
 // Shows a finished 800x600 frame.
 void platform_present(BITMAP *frame);
+
+// The game's font, for what the platform draws over the picture itself
+// (the desktop's pause and settings screen); the others ignore it.
+void platform_use_font(FONT *font);
 
 // True once the player or the system asked the game to end (the window's
 // close button, a signal); the loop and the main flow then wind down.

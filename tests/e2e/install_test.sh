@@ -52,7 +52,7 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man_page" >"$e2e_tmp/man.txt" 2>"
 [ ! -s "$e2e_tmp/man.log" ] || fail "man warns about vexhold.6: $(cat "$e2e_tmp/man.log")"
 # Every option the game takes is documented.
 for option in --fullscreen --window --scale --display --low-power --quiet --record --play --data \
-              --help --version; do
+              --music-volume --speed --no-settings --pause-on-focus-loss --help --version; do
     grep -q -- "^ *$option\b" "$e2e_tmp/man.txt" || fail "the man page does not explain $option"
 done
 pass "desktop entry, metainfo and man page pass their checkers"
@@ -71,7 +71,7 @@ catch_screen 60 splash looks_like_splash
 [ "$(readlink -f "/proc/$game_pid/exe")" = "$(readlink -f "$prefix/lib/games/vexhold/vexhold")" ] ||
     fail "the launcher did not start the installed game"
 command_line=$(tr '\0' ' ' <"/proc/$game_pid/cmdline")
-[ "$command_line" = "$(readlink -f "$prefix")/lib/games/vexhold/vexhold --data $(readlink -f "$data") --low-power --quiet " ] ||
+[ "$command_line" = "$(readlink -f "$prefix")/lib/games/vexhold/vexhold --data $(readlink -f "$data") --low-power --pause-on-focus-loss --quiet " ] ||
     fail "the launcher ran: $command_line"
 # The splash ends by itself: a key pressed to skip it could land on a menu
 # that a slow machine already shows, and end the game there.

@@ -60,6 +60,14 @@ std::string desktop_config_file(const char *name);
 // must already be there (the player's home: nothing above it is made; empty
 // where the whole path may be made). False, with why, where none is named.
 bool desktop_recordings_folder(std::string &folder, std::string &made_below, std::string &why);
+// Writes `text` as the player's file `name`, whole: into a new file beside
+// it, renamed over the old one, the folders made first; false, with the
+// system's reason, when it cannot.
+bool desktop_write_config_file(const char *name, const std::string &text, std::string &why);
+
+// Whether the game pauses when its window loses focus, where the player's
+// settings do not say (the plain build on Linux: no; Windows: yes).
+bool desktop_pause_on_focus_loss_by_default();
 
 // The monitors now, where the system's display can say them when SDL's idea
 // of them may be stale or too coarse (X11); false elsewhere, where SDL's

@@ -19,10 +19,12 @@
 #include <X11/extensions/Xrandr.h>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -424,6 +426,51 @@ bool desktop_recordings_folder(std::string &folder, std::string &made_below, std
     }
     why = "neither XDG_STATE_HOME nor HOME names a folder";
     return false;
+}
+
+bool desktop_write_config_file(const char *name, const std::string &text, std::string &why)
+{
+    std::string path = desktop_config_file(name);
+    if (path.empty()) {
+        why = "neither XDG_CONFIG_HOME nor HOME is set";
+        return false;
+    }
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) {
+            why = std::strerror(errno);
+            return false;
+        }
+    std::string fresh = path + ".new";
+    int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    bool whole = done == text.size() && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && whole) {
+        whole = false;
+        error = errno;
+    }
+    if (whole && rename(fresh.c_str(), path.c_str()) == 0)
+        return true;
+    why = std::strerror(whole ? errno : error);
+    unlink(fresh.c_str());
+    return false;
+}
+
+bool desktop_pause_on_focus_loss_by_default()
+{
+    return false;   // the installed command asks for it (--pause-on-focus-loss)
 }
 
 // Asked of the X server: SDL keeps the sizes its outputs had at start-up (a

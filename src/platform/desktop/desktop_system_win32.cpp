@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "platform/system_error_win32.h"
+
 namespace {
 
 HANDLE wake_event = nullptr;
@@ -102,6 +104,42 @@ bool desktop_recordings_folder(std::string &folder, std::string &made_below, std
     }
     why = "LOCALAPPDATA names no folder";
     return false;
+}
+
+bool desktop_write_config_file(const char *name, const std::string &text, std::string &why)
+{
+    std::string path = desktop_config_file(name);
+    if (path.empty()) {
+        why = "APPDATA is not set";
+        return false;
+    }
+    std::string folder = path.substr(0, path.find_last_of('\\'));
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        why = system_error_words(GetLastError());
+        return false;
+    }
+    std::string fresh = path + ".new";
+    HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = system_error_words(GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    bool whole = WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
+                 written == text.size() && FlushFileBuffers(file);
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    if (whole && MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    why = system_error_words(whole ? GetLastError() : error);
+    DeleteFileA(fresh.c_str());
+    return false;
+}
+
+bool desktop_pause_on_focus_loss_by_default()
+{
+    return true;   // the zip's vexhold.exe is the installed game on Windows
 }
 
 bool desktop_monitors(SDL_Window *, std::vector<SDL_Rect> &)

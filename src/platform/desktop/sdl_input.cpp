@@ -15,6 +15,7 @@
 #include <allegro.h>
 
 #include "platform/desktop/desktop_system.h"
+#include "platform/desktop/player_settings.h"
 #include "platform/desktop/sdl_platform.h"
 #include "platform/file_bytes.h"
 #include "platform/game_keys.h"
@@ -25,9 +26,13 @@
 
 namespace {
 
-// SDL's scancode of each of the game's keys, in game_keys' order.
-SDL_Scancode key_scancodes[game_key_count];
+// The keys of each of the game's keys, in game_keys' order: the player's
+// (two at most, by SDL's key names: the key with that label), today's
+// unless the settings move them.
+SDL_Keycode key_codes[game_key_count][binding_slots];
 bool keys_known = false;
+// After a hold the pads count again only once they are let go.
+bool pads_held_over = false;
 
 // The game controllers open now, by SDL's instance id.
 struct open_pad {
@@ -38,16 +43,21 @@ std::vector<open_pad> pads;
 
 void learn_keys()
 {
-    for (int i = 0; i < game_key_count; ++i)
-        key_scancodes[i] = SDL_GetScancodeFromName(game_keys[i].desktop_name);
+    const player_settings &s = sdl_player_settings();
+    for (int c = 0; c < control_count; ++c)
+        for (int slot = 0; slot < binding_slots; ++slot) {
+            const std::string &name = s.keys[c].names[slot];
+            key_codes[control_game_key(c)][slot] = name.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(name.c_str());
+        }
     keys_known = true;
 }
 
-int game_key_of(SDL_Scancode scancode)
+int game_key_of(SDL_Keycode code)
 {
     for (int i = 0; i < game_key_count; ++i)
-        if (key_scancodes[i] == scancode)
-            return i;
+        for (SDL_Keycode k : key_codes[i])
+            if (k != SDLK_UNKNOWN && k == code)
+                return i;
     return -1;
 }
 
@@ -60,7 +70,9 @@ void on_key(const SDL_KeyboardEvent &event)
         return;
     if (sdl_watch_key(event))
         return;
-    int which = game_key_of(event.keysym.scancode);
+    if (sdl_settings_key(event))
+        return;
+    int which = game_key_of(event.keysym.sym);
     if (which < 0) {
         // Any other key only ends the splash, through the key buffer.
         if (down)
@@ -104,9 +116,20 @@ int pair(SDL_GameController *c, SDL_GameControllerButton minus, SDL_GameControll
     return (SDL_GameControllerGetButton(c, plus) - SDL_GameControllerGetButton(c, minus)) * 128;
 }
 
+bool pressed(SDL_GameController *c, const binding &buttons)
+{
+    bool any = false;
+    for (const std::string &name : buttons.names)
+        if (!name.empty())
+            any |= SDL_GameControllerGetButton(c, SDL_GameControllerGetButtonFromString(name.c_str())) != 0;
+    return any;
+}
+
 // Every pad plays: each one's controls are ORed into the update's input.
 void read_pads(input_state &input)
 {
+    const player_settings &s = sdl_player_settings();
+    input_state from_pads{};
     for (const open_pad &p : pads) {
         SDL_GameController *c = p.controller;
         pad_state pad;
@@ -114,11 +137,18 @@ void read_pads(input_state &input)
         pad.stick_y = stick(c, SDL_CONTROLLER_AXIS_LEFTY);
         pad.hat_x = pair(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
         pad.hat_y = pair(c, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-        pad.first_button = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
-        pad.start = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_START);
-        pad.back = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
-        gamepad_to_input(pad, input);
+        pad.first_button = pressed(c, s.pad[pad_jump]);
+        pad.back = pressed(c, s.pad[pad_back]);
+        gamepad_to_input(pad, from_pads);
     }
+    bool any = from_pads.esc || from_pads.space || from_pads.left || from_pads.right ||
+               from_pads.up || from_pads.down;
+    if (pads_held_over && any)
+        return;
+    pads_held_over = false;
+    for (const game_key &k : game_keys)
+        input.*k.held |= from_pads.*k.held;
+    input.any_key |= from_pads.any_key;
 }
 
 // For the tests, which have no pads to plug in (and no uinput): with
@@ -297,6 +327,8 @@ void sdl_pump_events()
         case SDL_KEYUP: on_key(event.key); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: on_mouse_button(event.button); break;
+        case SDL_CONTROLLERBUTTONDOWN: sdl_settings_pad_button(event.cbutton); break;
+        case SDL_CONTROLLERAXISMOTION: sdl_settings_pad_axis(event.caxis); break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED: sdl_pad_event(event); break;
         case SDL_QUIT:
@@ -306,6 +338,18 @@ void sdl_pump_events()
         default: sdl_window_event(event); break;
         }
     }
+}
+
+void sdl_keys_changed()
+{
+    keys_known = false;
+}
+
+void sdl_input_resumed()
+{
+    for (const game_key &k : game_keys)
+        key[k.scancode] = 0;
+    pads_held_over = true;
 }
 
 void platform_read_input(input_state &input)

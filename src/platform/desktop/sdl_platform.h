@@ -49,5 +49,37 @@ void sdl_wake_sleeper();
 void sdl_set_game_rate(int percent);
 
 // Holds the game (no update falls due: a pause, the settings screen) or
-// lets it go on from now, without making the time up.
-void sdl_hold_game(bool held);
+// lets it go on from now, without making the time up. Each reason holds
+// it on its own: the game goes on once none does.
+enum hold_reason : unsigned { hold_watcher = 1, hold_player = 2 };
+void sdl_hold_game(bool held, hold_reason reason = hold_watcher);
+bool sdl_game_held();
+
+// The player's settings (sdl_settings.cpp): settings.ini read, with this
+// run's options over it, and applied; once, in platform_configure.
+struct player_settings;
+void sdl_load_settings();
+const player_settings &sdl_player_settings();
+// The music's volume in percent, 0 when muted; any thread.
+int sdl_music_percent();
+// True while the pause or the settings screen is up.
+bool sdl_player_holds();
+// A key event for the pause and the settings screen first: true when it is
+// theirs (F1, P, Pause, and every key while either is up).
+bool sdl_settings_key(const struct SDL_KeyboardEvent &event);
+void sdl_settings_pad_button(const struct SDL_ControllerButtonEvent &event);
+void sdl_settings_pad_axis(const struct SDL_ControllerAxisEvent &event);
+void sdl_settings_focus_lost();
+// The pause or the screen over the picture, in the window's pixels; the
+// window draws it after the frame. Stale: it changed since last drawn.
+void sdl_draw_overlay(struct SDL_Renderer *renderer, const struct SDL_Rect &to);
+bool sdl_overlay_stale();
+// Shows the last frame again with the overlay when it changed (while the
+// game is held, no frame comes to be shown).
+void sdl_show_again();
+
+// The input side (sdl_input.cpp): the keys are read again from the
+// settings; and after a hold the keys held are let go and the pads count
+// again only once they are let go, so nothing pressed during it acts.
+void sdl_keys_changed();
+void sdl_input_resumed();

@@ -76,6 +76,11 @@ void fill_device(void *, Uint8 *out, int length)
             // Allegro mixes unsigned; the device is asked for signed samples.
             for (std::uint16_t &sample : mixed)
                 sample ^= 0x8000;
+            // The player's volume; at 100 % the samples are left as mixed.
+            int volume = sdl_music_percent();
+            if (volume != 100)
+                for (std::uint16_t &sample : mixed)
+                    sample = std::uint16_t(std::int16_t(sample) * volume / 100);
             mixed_used = 0;
         }
         std::size_t n = std::min<std::size_t>(block - mixed_used, std::size_t(length));

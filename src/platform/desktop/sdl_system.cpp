@@ -38,6 +38,8 @@ std::atomic<bool> sleeping{false};
 game_clock game_time;
 bool ticking = false;
 long long ticks_taken = 0;
+unsigned hold_reasons = 0;   // hold_reason bits
+const long long held_wait_ns = 1000000000LL / 60;
 
 long long ticks_due()
 {
@@ -102,6 +104,7 @@ void platform_configure(const platform_options &options)
     session_configure(options, platform_request_stop);
     if (options.record_session)
         record_this_session();
+    sdl_load_settings();
 }
 
 void platform_request_stop(int status)
@@ -179,10 +182,10 @@ void platform_wait_for_tick()
     // after it set its status: one of the two always sees the other.
     sleeping.store(true);
     while (ticks_pending() <= 0 && !platform_stop_requested()) {
-        // Held, no tick ever falls due: a tick's sleep, then the events,
-        // one of which lets go.
-        if (game_time.held) {
-            desktop_sleep_until(desktop_steady_ns() + 1000000000LL / 60);
+        // Held, no tick falls due: a tick's time at most, then the events
+        // and the window are seen to.
+        if (sdl_game_held()) {
+            desktop_sleep_until(desktop_steady_ns() + held_wait_ns);
             break;
         }
         desktop_sleep_until(clock_tick_time_ns(game_time, ticks_taken + 1));
@@ -191,6 +194,8 @@ void platform_wait_for_tick()
     // Wake-ups made while this ran and not waited for would only cost empty turns later.
     desktop_sleeper_drain();
     sdl_pump_events();
+    if (sdl_game_held())
+        sdl_show_again();
 }
 
 void sdl_set_game_rate(int percent)
@@ -198,9 +203,15 @@ void sdl_set_game_rate(int percent)
     clock_set_rate(game_time, percent, desktop_steady_ns());
 }
 
-void sdl_hold_game(bool held)
+void sdl_hold_game(bool held, hold_reason reason)
 {
-    clock_hold(game_time, held, desktop_steady_ns());
+    hold_reasons = held ? hold_reasons | reason : hold_reasons & ~unsigned(reason);
+    clock_hold(game_time, hold_reasons != 0, desktop_steady_ns());
+}
+
+bool sdl_game_held()
+{
+    return hold_reasons != 0;
 }
 
 void platform_scene_entered(const char *name)

@@ -294,6 +294,7 @@ void draw_picture()
     } else {
         SDL_RenderCopy(renderer, frame_texture, nullptr, &to);
     }
+    sdl_draw_overlay(renderer, to);
     SDL_RenderPresent(renderer);
     redraw_needed = false;
 }
@@ -388,6 +389,7 @@ bool sdl_window_event(const SDL_Event &event)
         case SDL_WINDOWEVENT_CLOSE: platform_request_stop(0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: prepare_fit(); break;
         case SDL_WINDOWEVENT_EXPOSED: redraw_needed = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: sdl_settings_focus_lost(); break;
         default: break;
         }
         return true;
@@ -468,6 +470,13 @@ void platform_present(BITMAP *frame)
     if (!window)
         return;
     bool changed = upload_changes(frame);
-    if (changed || redraw_needed || static_cast<long long>(SDL_GetTicks64()) < redraw_until_ms)
+    if (changed || redraw_needed || sdl_overlay_stale() ||
+        static_cast<long long>(SDL_GetTicks64()) < redraw_until_ms)
+        draw_picture();
+}
+
+void sdl_show_again()
+{
+    if (window && (redraw_needed || sdl_overlay_stale()))
         draw_picture();
 }

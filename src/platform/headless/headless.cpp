@@ -283,6 +283,9 @@ void platform_tick_done()
         stop_replay("limit");
 }
 
+// Nothing is drawn over the picture here.
+void platform_use_font(FONT *) {}
+
 void platform_present(BITMAP *frame)
 {
     blit(frame, screen, 0, 0, 0, 0, 800, 600);

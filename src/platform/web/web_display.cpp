@@ -34,6 +34,9 @@ bool platform_set_mode()
     return screen != nullptr;
 }
 
+// The page draws its own dialog over the picture, in HTML.
+void platform_use_font(FONT *) {}
+
 void platform_present(BITMAP *frame)
 {
     std::uint8_t *out = rgba.data();
