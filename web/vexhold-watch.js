@@ -57,11 +57,16 @@
   }
   // "" when the game plays it, else vexhold-replay's line.
   function take(source, path) {
-    return withBytes(source.bytes, function (at) {
-      return Module.ccall('web_watch_take', 'string',
-                          ['number', 'number', 'number', 'string', 'string'],
-                          [at, source.bytes.length, source.packed ? 1 : 0, path, source.name]);
-    });
+    var texts = [Module.allocateUTF8(path), Module.allocateUTF8(source.name)];
+    try {
+      return withBytes(source.bytes, function (at) {
+        return Module.UTF8ToString(Module._web_watch_take(at, source.bytes.length,
+                                                          source.packed ? 1 : 0,
+                                                          texts[0], texts[1]));
+      });
+    } finally {
+      texts.forEach(Module._free);
+    }
   }
   function pack(bytes) {
     return withBytes(bytes, function (at) {
@@ -223,6 +228,12 @@
   function startAnew() {
     location.replace(location.pathname + location.search);
   }
+
+  // A link opened in the tab of the game (the same page but for the
+  // #watch=) moves to it without loading the page: it is loaded anew.
+  window.addEventListener('hashchange', function () {
+    if (location.hash.indexOf('#watch=') === 0) location.reload();
+  });
 
   // --- watching: the desktop's controls; no key reaches the game -------------
   function endWatch() {

@@ -26,6 +26,9 @@ from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROUTE = os.path.join(HERE, '..', 'replay', 'route_all_items.script')
+# The desktop's recording of that route, as the game writes one: made by
+# SDL_VIDEODRIVER=dummy vexhold --play route_all_items.script --record FILE.
+DESKTOP = os.path.join(HERE, 'all_items_desktop.script')
 ARGS = None
 
 
@@ -43,10 +46,11 @@ def replay(path):
     return result.stdout.decode(), result.returncode, result.stderr.decode()
 
 
-def route():
-    with open(ROUTE, 'rb') as f:
+def route(path=DESKTOP):
+    """The all-items run's bytes and vexhold-replay's trace of them."""
+    with open(path, 'rb') as f:
         data = f.read()
-    trace, status, errors = replay(ROUTE)
+    trace, status, errors = replay(path)
     assert status == 0, errors
     return data, trace
 
@@ -138,11 +142,13 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
             ' { dataTransfer: files, bubbles: true, cancelable: true }));',
             name, base64.b64encode(data).decode())
 
-    def test_a_dropped_file_plays_the_desktop_trace(self):
+    def test_a_dropped_file_plays_the_replay_tools_trace(self):
+        # The route as written by hand, comments and snap lines with it.
+        data, native = route(ROUTE)
         self.open('?trace')
-        self.drop('all-items.script', self.route)
+        self.drop('all-items.script', data)
         trace = self.watch_route(*self.hold(Keys.ARROW_RIGHT), how='a dropped file')
-        self.assertEqual(trace + '\n', self.route_trace)
+        self.assertEqual(trace + '\n', native)
 
     def test_a_game_played_here_saved_and_shared_replays_the_same(self):
         self.open('?trace')
