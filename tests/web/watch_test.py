@@ -65,14 +65,27 @@ BAD_RECORDINGS = [
     ('markup for a key', b'0 <img src=x onerror="window.vexholdMarkup=1">\n'),
     ('larger than a recording may be', b'0 OTHER\n' + b'#' * (16 << 20) + b'\n'),
 ]
-# What only a link can get wrong, and the words the page says.
+# What only a link can get wrong, and the words the page says (None: the
+# replay tool's line for a file over the size limit).
+def bomb():
+    """Some 700 MB of one byte packed into a link the page takes: unpacked
+    no further than the limit."""
+    packer = zlib.compressobj(9)
+    block = b'#' * (1 << 20)
+    packed = packer.compress(b'0 OTHER\n') + b''.join(packer.compress(block) for _ in range(700))
+    return '#watch=' + base64.urlsafe_b64encode(packed + packer.flush()).rstrip(b'=').decode()
+
+
 BAD_LINKS = [
-    ('not base64url', '#watch=abc$def', 'cannot read it (not base64url)'),
-    ('a single character left over', '#watch=AAAAA', 'cannot read it (not base64url)'),
-    ('not zlib', '#watch=' + base64.urlsafe_b64encode(b'not packed').rstrip(b'=').decode(),
-     'not a whole packed recording'),
-    ('cut', None, 'not a whole packed recording'),
-    ('too long', '#watch=' + 'A' * 1000001, 'too long for this page'),
+    ('not base64url', lambda route: '#watch=abc$def', 'cannot read it (not base64url)'),
+    ('a single character left over', lambda route: '#watch=AAAAA',
+     'cannot read it (not base64url)'),
+    ('not zlib', lambda route: '#watch=' + base64.urlsafe_b64encode(b'not packed').rstrip(b'=')
+     .decode(), 'cannot read it (not a whole packed recording)'),
+    ('cut', lambda route: '#watch=' + link_data(route)[:-40],
+     'cannot read it (not a whole packed recording)'),
+    ('too long', lambda route: '#watch=' + 'A' * 1000001, 'too long for this page'),
+    ('unpacked far past the limit', lambda route: bomb(), None),
 ]
 
 
@@ -201,6 +214,15 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
         trace = self.watch_route(lambda: None, lambda: None, how='its own link')
         self.assertEqual(trace + '\n', page_trace)
 
+    def assert_nothing_ran(self, what):
+        """Thirty of the page's animation frames later, the game has not started."""
+        self.driver.execute_async_script(
+            'var done = arguments[0], left = 30;'
+            'requestAnimationFrame(function frame() {'
+            ' if (--left) requestAnimationFrame(frame); else done(); });')
+        self.assertEqual(self.stats('[stats.frames, stats.scenes.length, stats.ticks]'), [0, 0, 0],
+                         what + ': the game ran')
+
     def refused(self, what):
         """The link's or file's refusal, shown as text; nothing ran."""
         self.assertIsNone(self.stats('window.vexholdMarkup'), what + ': markup ran')
@@ -208,6 +230,7 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
                          what + ': markup was made')
 
     def test_bad_recordings_by_link_and_by_file_are_refused(self):
+        too_large = None
         for name, data in BAD_RECORDINGS:
             path = os.path.join(self.scratch, 'bad.script')
             with open(path, 'wb') as f:
@@ -216,14 +239,15 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
             self.assertEqual(status, 2, name)
             # "vexhold-replay: PATH: the line"
             line = errors.strip().split(': ', 2)[2]
+            if len(data) > 16 << 20:
+                too_large = line
             with self.subTest(name, by='link'):
                 self.driver.get(self.server.address + '?trace#watch=' + link_data(data))
                 self.wait_for('!document.getElementById("error").hidden', 'the refusal')
                 self.assertEqual(self.driver.find_element('id', 'error-text').text,
                                  'This recording cannot be watched: the link: ' + line)
                 self.refused(name)
-                self.wait_for('stats.animationFrames > 10', 'frames')
-                self.assertEqual(self.stats('stats.frames'), 0, 'the game ran')
+                self.assert_nothing_ran(name)
             with self.subTest(name, by='file'):
                 self.open('?trace')
                 self.stats('(window.vexholdOldPage = true)')
@@ -237,16 +261,14 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
                 self.refused(name)
                 self.assertTrue(self.stats('window.vexholdOldPage'), 'the page started anew')
                 self.assertIsNone(self.stats('sessionStorage.getItem("vexhold-watch")'))
-        for name, hash, words in BAD_LINKS:
-            if hash is None:
-                hash = '#watch=' + link_data(self.route)[:-40]
+        self.assertTrue(too_large)
+        for name, make_hash, words in BAD_LINKS:
             with self.subTest(name, by='link'):
-                self.driver.get(self.server.address + '?trace' + hash)
+                self.driver.get(self.server.address + '?trace' + make_hash(self.route))
                 self.wait_for('!document.getElementById("error").hidden', 'the refusal')
-                self.assertIn('This recording cannot be watched: the link: ' + words,
+                self.assertIn('This recording cannot be watched: the link: ' + (words or too_large),
                               self.driver.find_element('id', 'error-text').text)
-                self.wait_for('stats.animationFrames > 10', 'frames')
-                self.assertEqual(self.stats('stats.frames'), 0, 'the game ran')
+                self.assert_nothing_ran(name)
 
 
 class FirefoxWatchTest(engines_test.EngineCase, WatchCase, unittest.TestCase):
