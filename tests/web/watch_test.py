@@ -273,6 +273,7 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
 
 class FirefoxWatchTest(engines_test.EngineCase, WatchCase, unittest.TestCase):
     engine = engines_test.Marionette
+    test_menu_a_run_and_the_end_card = None   # web.engines runs it
 
     def hold_right(self):
         actions = [{'type': 'key', 'id': 'keyboard',
@@ -289,6 +290,7 @@ class FirefoxWatchTest(engines_test.EngineCase, WatchCase, unittest.TestCase):
 class WebKitWatchTest(engines_test.EngineCase, WatchCase, unittest.TestCase):
     engine = engines_test.WebKit
     display = True
+    test_menu_a_run_and_the_end_card = None   # web.engines runs it
 
     def hold_right(self):
         driver = self.browser.driver
