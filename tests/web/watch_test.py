@@ -163,31 +163,51 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
         trace = self.watch_route(*self.hold(Keys.ARROW_RIGHT), how='a dropped file')
         self.assertEqual(trace + '\n', native)
 
+    def saved(self, button):
+        """The recording `button` saves, as the browser downloads it: its
+        name and bytes."""
+        for old in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, old))
+        button.click()
+        deadline = time.time() + 20
+        while not glob.glob(os.path.join(self.downloads, 'vexhold-*.script')):
+            self.assertLess(time.time(), deadline, 'no recording was saved')
+            time.sleep(0.1)
+        saved = glob.glob(os.path.join(self.downloads, 'vexhold-*.script'))[0]
+        with open(saved, 'rb') as f:
+            return os.path.basename(saved), f.read()
+
+    def assert_replays_as_traced(self, data, what):
+        """vexhold-replay plays `data` into the trace the page printed."""
+        path = os.path.join(self.scratch, 'saved.script')
+        with open(path, 'wb') as f:
+            f.write(data)
+        self.assertTrue(data.endswith(b' end\n'), what + ': no end line')
+        trace, status, errors = replay(path)
+        self.assertEqual(status, 0, errors)
+        page_trace = '\n'.join(self.stats('window.vexholdWatch.trace()')) + '\n'
+        self.assertEqual(trace, page_trace, what + ': vexhold-replay plays another game')
+        return page_trace
+
     def test_a_game_played_here_saved_and_shared_replays_the_same(self):
         self.open('?trace')
         self.to_menu()
         self.keys(Keys.SPACE)
         self.wait_for('stats.scene === "play"', 'a run', timeout=10)
         self.keys((Keys.ARROW_RIGHT, 0.8), Keys.SPACE, (Keys.ARROW_LEFT, 0.3), 0.3)
+        # Saved while the game runs (the panel holds it): what ran so far.
+        self.driver.find_element('id', 'recordings-button').click()
+        name, data = self.saved(self.driver.find_element('css selector',
+                                                         '#recordings [data-action=save]'))
+        self.assert_replays_as_traced(data, 'saved in the run')
+        self.driver.find_element('id', 'recordings-close').click()
         self.keys(Keys.ESCAPE)
         self.wait_for('stats.scene === "menu"', 'the menu after Esc', timeout=10)
         self.to_end_card()
-        page_trace = '\n'.join(self.stats('window.vexholdWatch.trace()')) + '\n'
         end = self.driver.find_element('id', 'end')
-        end.find_element('css selector', '[data-action=save]').click()
-        deadline = time.time() + 20
-        while not glob.glob(os.path.join(self.downloads, 'vexhold-*.script')):
-            self.assertLess(time.time(), deadline, 'no recording was saved')
-            time.sleep(0.1)
-        saved = glob.glob(os.path.join(self.downloads, 'vexhold-*.script'))[0]
-        self.assertRegex(os.path.basename(saved),
-                         r'^vexhold-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.script$')
-        with open(saved, 'rb') as f:
-            data = f.read()
-        self.assertTrue(data.endswith(b' end\n'), 'the recording has no end line')
-        trace, status, errors = replay(saved)
-        self.assertEqual(status, 0, errors)
-        self.assertEqual(trace, page_trace, 'vexhold-replay plays another game')
+        name, data = self.saved(end.find_element('css selector', '[data-action=save]'))
+        self.assertRegex(name, r'^vexhold-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.script$')
+        page_trace = self.assert_replays_as_traced(data, 'saved on the end card')
         self.assertFalse(self.stats('window.vexholdOldPage === undefined'),
                          'saving started the game again')
 

@@ -336,5 +336,9 @@ bool session_record_failed()
 
 long session_recorded_updates()
 {
-    return recorded_updates;
+    // A pass that changed no key wrote nothing, yet it is recorded: every
+    // pass before the one under way is.
+    if (!recording)
+        return recorded_updates;
+    return in_pass ? updates - pass_updates : updates;
 }
