@@ -6,6 +6,7 @@ set(site ${BUILD}/site)
 file(REMOVE_RECURSE ${site})
 file(MAKE_DIRECTORY ${site}/data/bmp ${site}/data/xm ${site}/icons)
 file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/vexhold-page.js ${SOURCE}/web/vexhold-settings.js
+           ${SOURCE}/web/vexhold-watch.js
           ${SOURCE}/web/vexhold-audio.js
           ${SOURCE}/web/vexhold.webmanifest
           ${BUILD}/vexhold.js ${BUILD}/vexhold.wasm DESTINATION ${site})

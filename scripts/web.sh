@@ -108,14 +108,16 @@ if [ "$(cat "$deps/dumb.stamp" 2>/dev/null)" != "$dumb_key" ] ||
     echo "$dumb_key" > "$deps/dumb.stamp"
 fi
 
-# --- zlib: for the icon tool, which draws the page's icons under node -----
+# --- zlib: for the icon tool, which draws the page's icons under node, and
+# the page's recording links (packed and unpacked) ---------------------------
 zlib_cflags="-O2"
-zlib_key="$(basename "$zlib_tar") $emcc_version $zlib_cflags"
+zlib_parts="adler32 crc32 deflate trees zutil compress inflate inftrees inffast"
+zlib_key="$(basename "$zlib_tar") $emcc_version $zlib_cflags $zlib_parts"
 if [ "$(cat "$deps/zlib.stamp" 2>/dev/null)" != "$zlib_key" ] || [ ! -f "$prefix/lib/libz.a" ]; then
     echo "Building zlib for WebAssembly (once)"
     rm -rf "$deps/zlib-build" "$deps/zlib.stamp"
     mkdir -p "$deps/zlib-build" "$prefix/lib" "$prefix/include"
-    for part in adler32 crc32 deflate trees zutil compress; do
+    for part in $zlib_parts; do
         # shellcheck disable=SC2086
         emcc $zlib_cflags -c "$deps/src/zlib/$part.c" -o "$deps/zlib-build/$part.o"
     done

@@ -8,8 +8,8 @@
   var stage = document.getElementById('stage');
   var view = document.getElementById('view');
   var trace = /[?&]trace(=|&|$)/.test(location.search);
-  var record = /[?&]record(=|&|$)/.test(location.search);
   var settings = window.vexholdSettings;   // the player's (vexhold-settings.js)
+  var watch = window.vexholdWatch;   // recordings: vexhold-watch.js
   var errors = [];          // what the game wrote on standard error
 
   // What the tests and the benchmark read back.
@@ -232,7 +232,7 @@
   var events = [];
   var ended = false;
   function queue(control, down) {
-    if (ended || control < 0) return;   // over, or not running yet
+    if (ended || control < 0 || watch.holdsInput()) return;   // over, not running yet, watching
     if (!!held[control] === down) return;
     held[control] = down;
     events.push(control * 2 + (down ? 1 : 0));
@@ -376,7 +376,7 @@
   // that jump and go back (by default the bottom face button, and Start and
   // Back), as the game's pad mapping reads them.
   function readPad() {
-    if (!navigator.getGamepads || !document.hasFocus()) return null;
+    if (!navigator.getGamepads || !document.hasFocus() || watch.holdsInput()) return null;
     var pads = navigator.getGamepads();
     for (var i = 0; i < pads.length; i++) {
       var p = pads[i];
@@ -754,20 +754,25 @@
       });
       return {};
     },
-    print: function (line) { console.log(line); },
+    print: function (line) {
+      console.log(line);
+      watch.traced(line);
+    },
     printErr: function (line) {
       errors.push(line);
       console.warn(line);
     },
     // The game starts once its files are in and the picture has a presenter.
-    preRun: [loadFiles, function () {
+    preRun: [loadFiles, watch.prepare, function () {
       Module.addRunDependency('presenter');
       presenterChosen.then(function () { Module.removeRunDependency('presenter'); });
     }],
     onRuntimeInitialized: function () {
       nameControls();
+      var args = watch.gameArgs(Module);
+      if (!args) return;   // a recording refused: nothing runs
       show(null);
-      runGame();
+      runGame(args);
       keepForOffline();
     },
     // A failed start-up calls exit().
@@ -782,6 +787,7 @@
       setClockRate: setClockRate,
       holdClock: holdClock,
       releaseKeys: releaseKeys,
+      startAudio: startAudio,
       // The rest of start-up in a task of its own.
       giveWay: function (wakeUp) {
         gameWaiting = true;
@@ -834,6 +840,7 @@
     ended = true;
     stats.ended = true;
     if (audio) audio.suspend();
+    if (watch.over(status)) return;
     if (status === 0) show('end');
     else fail(errors.join('\n') || 'The game stopped with status ' + status + '.');
   }
@@ -841,11 +848,9 @@
   // The game's main with its command line. Its stack is put aside at every
   // frame (ASYNCIFY), so only an asynchronous call sees it return: Exit in
   // the menu ends it with status 0.
-  function runGame() {
-    // ?record keeps the session's input in /session.script (the tests
-    // replay it natively and compare frames).
-    var args = ['vexhold', '--data', '/game'].concat(
-      trace ? [] : ['--quiet'], record ? ['--record', '/session.script'] : []);
+  // `more`: recording the session, or playing a recording.
+  function runGame(more) {
+    var args = ['vexhold', '--data', '/game'].concat(trace ? [] : ['--quiet'], more);
     var argv = Module._malloc(4 * (args.length + 1));
     args.forEach(function (arg, i) {
       Module.HEAP32[(argv >> 2) + i] = Module.allocateUTF8(arg);

@@ -1109,16 +1109,20 @@ class TouchTest(BrowserCase):
             self.driver.execute_cdp_cmd('Emulation.setSafeAreaInsetsOverride', {'insets': {}})
 
 
-def main():
+def main(tool='page_test.py', modules=()):
+    """Runs the tests of the program run (`tool`), with the arguments also
+    given to `modules`."""
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True, help='build-web/site')
     parser.add_argument('--replay', required=True, help='the native vexhold-replay')
     ARGS, rest = parser.parse_known_args()
+    for module in modules:
+        module.ARGS = ARGS
     for path in (os.path.join(ARGS.site, 'index.html'), ARGS.replay):
         if not os.path.exists(path):
-            sys.exit('page_test.py: %s is missing: build with sh scripts/web.sh --build-only '
-                     'and sh scripts/setup.sh --tests' % path)
+            sys.exit('%s: %s is missing: build with sh scripts/web.sh --build-only '
+                     'and sh scripts/setup.sh --tests' % (tool, path))
     # A test stopped from outside (ctest's timeout) still stops its servers.
     atexit.register(stop_servers)
     signal.signal(signal.SIGTERM, stop_on_signal)

@@ -94,6 +94,12 @@ void write_pending()
 {
     if (!recording || pending.empty())
         return;
+    // vexhold-replay refuses a larger file: the recording ends where it
+    // still plays, with room for its end line.
+    if (record_size + pending.size() + 32 > max_script_bytes) {
+        stop_recording("it is as large as a recording may be");
+        return;
+    }
     if (!write_all(pending)) {
         stop_recording(record_file_error());
         return;
@@ -282,6 +288,11 @@ bool session_tick_pending(int ticks_counted)
     return more;
 }
 
+bool session_pass_due(int ticks_counted)
+{
+    return playing && !in_pass && playback_pass_ready(ticks_counted);
+}
+
 void session_tick_done()
 {
     ++updates;
@@ -346,4 +357,13 @@ void session_close()
 bool session_record_failed()
 {
     return record_failed;
+}
+
+long session_recorded_updates()
+{
+    // A pass that changed no key wrote nothing, yet it is recorded: every
+    // pass before the one under way is.
+    if (!recording)
+        return recorded_updates;
+    return in_pass ? updates - pass_updates : updates;
 }

@@ -31,6 +31,10 @@ bool session_tick_pending(int ticks_counted);
 // After each update.
 void session_tick_done();
 
+// Playing: is the next pass of the recording already due with
+// `ticks_counted` ticks waiting (it is watched faster than it was played)?
+bool session_pass_due(int ticks_counted);
+
 // The input just read from the keyboard and mouse: kept in the recording,
 // or, when playing, replaced by the recording's.
 void session_input(input_state &input);
@@ -48,3 +52,7 @@ void session_close();
 // at once; the file keeps every whole pass before it and ends there (with
 // an end line where there was room), and nothing more is recorded.
 bool session_record_failed();
+
+// The updates whose lines are in the recording so far (whole passes): a
+// copy taken while the game runs ends with "N end" for this N.
+long session_recorded_updates();

@@ -9,6 +9,7 @@
 
 #include <allegro.h>
 
+#include "platform/record/session_record.h"
 #include "platform/web/web_platform.h"
 
 extern "C" {
@@ -39,6 +40,10 @@ void platform_use_font(FONT *) {}
 
 void platform_present(BITMAP *frame)
 {
+    // A recording watched fast runs the passes already due before the next
+    // animation frame, which shows only the last of them.
+    if (session_pass_due(web_ticks_pending))
+        return;
     std::uint8_t *out = rgba.data();
     for (int y = 0; y < frame_h; ++y) {
         const auto *row = reinterpret_cast<const std::uint32_t *>(frame->line[y]);

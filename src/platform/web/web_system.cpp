@@ -26,9 +26,16 @@ long web_updates_run = 0;
 
 namespace {
 
-// A recording that reaches its end (--play) would stop the game; the page
-// only plays and records, so there is nothing to stop but the run itself.
-void ignore_stop_request(int) {}
+// A recording watched (--play) stops the game at its end; the page then
+// starts a game of its own.
+bool stop_requested = false;
+int stop_status = 0;
+
+void request_stop(int status)
+{
+    stop_requested = true;
+    stop_status = status;
+}
 
 // The page mixes between the game's frames: it refills the music's stream
 // there too, as scene_pass does at the top of each pass.
@@ -44,7 +51,7 @@ void platform_configure(const platform_options &options)
 {
     // The console takes the trace line by line, so it never blocks.
     trace_set_quiet(options.quiet);
-    session_configure(options, ignore_stop_request);
+    session_configure(options, request_stop);
 }
 
 bool platform_start_library()
@@ -98,15 +105,16 @@ void platform_wait_for_tick()
         web_next_frame();
 }
 
-// A tab has no close button the game sees: leaving the page simply ends it.
+// A tab has no close button the game sees: leaving the page simply ends
+// it. Only a watched recording's end stops the game.
 bool platform_stop_requested()
 {
-    return false;
+    return stop_requested;
 }
 
 int platform_stop_status()
 {
-    return 0;
+    return stop_status;
 }
 
 void platform_scene_entered(const char *name)
