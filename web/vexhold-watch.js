@@ -149,10 +149,11 @@
   }
   function fileName() {
     if (watched && /\.script$/.test(watched.name)) return watched.name;
-    function two(n) { return (n < 10 ? '0' : '') + n; }
-    var t = startedAt;
-    return 'vexhold-' + t.getFullYear() + '-' + two(t.getMonth() + 1) + '-' + two(t.getDate()) +
-      'T' + two(t.getHours()) + '-' + two(t.getMinutes()) + '-' + two(t.getSeconds()) + '.script';
+    // The desktop's kept recordings' name (the start in UTC, to the
+    // millisecond, so names sort as the games started), with the game's name
+    // in front: a download lands among other files.
+    var stamp = startedAt.toISOString().replace(/[:.]/g, '-').replace(/Z$/, '');
+    return 'vexhold-' + stamp + '.script';
   }
   function linkOf(bytes) {
     var packed = finalBytes && bytes === finalBytes && finalPacked ? finalPacked : pack(bytes);

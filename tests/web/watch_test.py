@@ -206,7 +206,7 @@ class ChromiumWatchTest(BrowserCase, WatchCase):
         self.to_end_card()
         end = self.driver.find_element('id', 'end')
         name, data = self.saved(end.find_element('css selector', '[data-action=save]'))
-        self.assertRegex(name, r'^vexhold-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.script$')
+        self.assertRegex(name, r'^vexhold-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d-\d{3}\.script$')
         page_trace = self.assert_replays_as_traced(data, 'saved on the end card')
         self.assertFalse(self.stats('window.vexholdOldPage === undefined'),
                          'saving started the game again')
