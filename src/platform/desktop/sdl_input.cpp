@@ -68,9 +68,11 @@ void on_key(const SDL_KeyboardEvent &event)
         return;
     if (down && sdl_window_key(event.keysym.sym, event.keysym.mod))
         return;
-    if (sdl_watch_key(event))
-        return;
+    // The settings screen and the pause first: while either is up every key
+    // is theirs, a watcher's Space and Right too.
     if (sdl_settings_key(event))
+        return;
+    if (sdl_watch_key(event))
         return;
     int which = game_key_of(event.keysym.sym);
     if (which < 0) {
