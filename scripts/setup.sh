@@ -30,7 +30,11 @@ if [ "$tests" = yes ] && [ ! -f build-web/audit/node_modules/axe-core/axe.min.js
     # Some machines' node carries its own npm, which Debian's npm package conflicts with.
     command -v npm >/dev/null || install_missing npm
     mkdir -p build-web/audit
-    npm install --prefix build-web/audit --no-audit --no-fund --silent axe-core@4.14 >/dev/null
+    # Without the registry (a root whose certificates do not reach it, say)
+    # everything else still sets up; the page's accessibility test then
+    # fails, naming what is missing.
+    npm install --prefix build-web/audit --no-audit --no-fund --silent axe-core@4.14 >/dev/null ||
+        echo "setup.sh: axe-core could not be installed from npm; web.page_settings will fail" >&2
 fi
 
 jobs=$(nproc)
