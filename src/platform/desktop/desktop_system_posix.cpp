@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -435,11 +436,12 @@ bool desktop_write_config_file(const char *name, const std::string &text, std::s
         why = "neither XDG_CONFIG_HOME nor HOME is set";
         return false;
     }
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) {
-            why = std::strerror(errno);
-            return false;
-        }
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+    if (made) {
+        why = made.message();
+        return false;
+    }
     std::string fresh = path + ".new";
     int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
