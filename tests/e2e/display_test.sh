@@ -3,7 +3,9 @@
 # and without a window manager (openbox): full screen fills the screen with
 # the whole picture, scaled, 4:3, centred on black; no keyboard or pointer
 # grab; --window is a managed window at a whole scale with the game's class,
-# icon and pid; Alt+Enter switches both ways; a close request ends the game
+# icon and pid; a window manager that misses or holds the window's map
+# request neither hangs the game nor keeps a stop signal from it;
+# Alt+Enter switches both ways; a close request ends the game
 # with status 0; when the screen changes size (RandR), full screen fits the
 # new size and a window takes its whole scale on it. A window's frame fits
 # the screen (scale lowered, --scale too, with a line), and maximised the
@@ -125,9 +127,41 @@ alt_enter()
     xdotool keyup alt
 }
 
+# A window manager still starting when the game maps its window (the game
+# started with the session, on a busy machine) can miss the map request,
+# and one that hangs maps nothing: openbox held (SIGSTOP) from the moment
+# it announces itself. Sets wm_pid.
+start_held_window_manager()
+{
+    local deadline=$((SECONDS + 20))
+    # A manager that ended leaves its announcement behind.
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK
+    openbox --sm-disable >"$e2e_tmp/openbox.log" 2>&1 &
+    wm_pid=$!
+    e2e_pids="$wm_pid $e2e_pids"
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "openbox did not start"
+    done
+    kill -STOP "$wm_pid"
+}
+
 start_display 1920x1080
-start_window_manager
+start_held_window_manager
 start_game "$home"
+sleep 2
+kill -TERM "$game_pid"
+wait_for_exit 5
+[ "$game_status" -eq 143 ] || fail "SIGTERM while the window manager held the window: status $game_status"
+kept=$(ls -t "$home/.local/state/vexhold/recordings/"*.script | head -n 1)
+tail -n 1 "$kept" | grep -qE '^[0-9]+ end$' || fail "SIGTERM before the window showed: $kept has no end line"
+pass "SIGTERM while the window manager has not mapped the window: status 143, the recording ended"
+
+kill -KILL "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+start_held_window_manager
+start_game "$home"
+sleep 2
+kill -CONT "$wm_pid"
 wait_for_screen 60 wm-menu menu_in 1440x1080+240+0
 wait_until 10 sh -c "xprop -id $(game_window) _NET_WM_STATE | grep -q FULLSCREEN" ||
     fail "full screen without the window manager's full-screen state"

@@ -74,6 +74,10 @@ bool desktop_pause_on_focus_loss_by_default();
 // displays are the answer.
 bool desktop_monitors(SDL_Window *window, std::vector<SDL_Rect> &monitors);
 
+// Shows the game's window, even where the window manager missed the first
+// request (X11); a stop request while it waits ends the game.
+void desktop_show_window(SDL_Window *window);
+
 // Whether the machine has a GPU device for OpenGL on X11 to draw on, and
 // whether the renderer SDL gave draws on a GPU (not a software rasteriser
 // posing as one).

@@ -1,7 +1,8 @@
 // The desktop platform's system side on Linux: X11 or Wayland chosen for
 // SDL, the X server's loss, a semaphore to sleep on (posting one is safe in
-// a signal handler), the message box in a child process, the X screen's
-// monitors and Mesa's software rasterisers told from a GPU.
+// a signal handler), the message box in a child process, the window shown
+// where a window manager missed it, the X screen's monitors and Mesa's
+// software rasterisers told from a GPU.
 #include "platform/desktop/desktop_system.h"
 
 #include <atomic>
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <cstdint>
 #include <ctime>
+#include <condition_variable>
 #include <filesystem>
+#include <initializer_list>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -43,10 +47,11 @@ sem_t wake_signal;
 bool in_message_child = false;
 const int child_lost_display = 3;
 
-// The display went away (the X server or the Wayland compositor killed, or
-// the session ended). Nothing of the display's state can be trusted any
-// more: the recording is closed, one line said, and the process ends here.
-[[noreturn]] void end_game_on_lost_display(const char *name, const char *how)
+// Ends the game from whichever thread found it cannot go on, while the main
+// thread may be stuck inside a library: the recording closed, `parts` said
+// as one line (none for a stop the player asked for), and the process ends
+// here with `status`.
+[[noreturn]] void end_game_here(int status, std::initializer_list<const char *> parts)
 {
     static std::atomic<bool> ending{false};
     if (ending.exchange(true))
@@ -56,11 +61,18 @@ const int child_lost_display = 3;
     // never inside a library: it is free as soon as such a call returns.
     session_guard.lock();
     session_close();
-    const char *parts[] = {"vexhold: lost the display ", name, " (", how, ")\n"};
     for (const char *part : parts)
         if (write(STDERR_FILENO, part, std::strlen(part)) < 0)
             break;
-    _exit(1);
+    _exit(status);
+}
+
+// The display went away (the X server or the Wayland compositor killed, or
+// the session ended). Nothing of the display's state can be trusted any
+// more: the process ends here.
+[[noreturn]] void end_game_on_lost_display(const char *name, const char *how)
+{
+    end_game_here(1, {"vexhold: lost the display ", name, " (", how, ")\n"});
 }
 
 // Xlib's connection-lost hook: returning from it would exit() on whichever
@@ -520,6 +532,58 @@ bool desktop_monitors(SDL_Window *window, std::vector<SDL_Rect> &monitors)
         return false;
     monitors.push_back(SDL_Rect{0, 0, int(width), int(height)});
     return true;
+}
+
+// SDL waits for its X11 window to be mapped without end, and a window
+// manager still starting (the game started with the session, on a busy
+// machine) can miss the map request: the window would never show and the
+// game never answer a stop signal again. The request is made again each
+// second from a connection of the game's own, which the manager then sees;
+// a stop asked for meanwhile ends the game there.
+void desktop_show_window(SDL_Window *window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    static auto open = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    static auto name_of = reinterpret_cast<decltype(&XDisplayString)>(dlsym(RTLD_DEFAULT, "XDisplayString"));
+    static auto map = reinterpret_cast<decltype(&XMapWindow)>(dlsym(RTLD_DEFAULT, "XMapWindow"));
+    static auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(RTLD_DEFAULT, "XFlush"));
+    static auto close = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !open ||
+        !name_of || !map || !flush || !close) {
+        SDL_ShowWindow(window);
+        return;
+    }
+    const std::string name = name_of(info.info.x11.display);
+    const Window id = info.info.x11.window;
+    std::mutex lock;
+    std::condition_variable shown_signal;
+    bool shown = false;
+    std::thread asker([&] {
+        Display *own = nullptr;
+        std::unique_lock<std::mutex> held(lock);
+        while (!shown_signal.wait_for(held, std::chrono::seconds(1), [&] { return shown; })) {
+            if (platform_stop_requested())
+                end_game_here(platform_stop_status(), {});
+            held.unlock();   // the main thread may be shown meanwhile
+            if (!own)
+                own = open(name.c_str());
+            if (own) {
+                map(own, id);
+                flush(own);
+            }
+            held.lock();
+        }
+        if (own)
+            close(own);
+    });
+    SDL_ShowWindow(window);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        shown = true;
+    }
+    shown_signal.notify_one();
+    asker.join();
 }
 
 // Mesa's software rasterisers (llvmpipe, softpipe) cost several times SDL's

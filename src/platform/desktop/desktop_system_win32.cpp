@@ -147,6 +147,11 @@ bool desktop_monitors(SDL_Window *, std::vector<SDL_Rect> &)
     return false;   // SDL follows the monitors' changes on Windows
 }
 
+void desktop_show_window(SDL_Window *window)
+{
+    SDL_ShowWindow(window);
+}
+
 bool desktop_gpu_device_present()
 {
     return true;

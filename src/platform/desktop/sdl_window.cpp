@@ -447,7 +447,7 @@ bool platform_set_mode()
         asked_display = 0;
     }
     set_window_mode(in_window);
-    SDL_ShowWindow(window);
+    desktop_show_window(window);
     prepare_fit();
     // The game draws into memory; `screen` is an 800x600 memory bitmap, as
     // on the other platforms, and the frame goes to the window from there.
