@@ -438,19 +438,44 @@ window.vexholdSettings = (function () {
     returnFocus = null;
   }
 
-  // --- Pausing while the page has no focus --------------------------------
+  // --- Pausing ---------------------------------------------------------------
   // A window or tab in front takes the focus: the game waits for it, as a
   // player who looked away expects. An event alone is not enough: the page
   // must really have lost it (a blur sent by a script leaves it playing).
+  // P (while no control has it) and Pause hold it until pressed again.
+  var pausedFor = { focus: false, player: false };
+  function showPaused() {
+    byId('paused').hidden = !(pausedFor.focus || pausedFor.player);
+    byId('paused-focus').hidden = !pausedFor.focus;
+    var player = byId('paused-player');
+    player.hidden = pausedFor.focus || !pausedFor.player;
+    player.textContent = 'PAUSED: press ' + (byKey.KeyP ? 'Pause' : 'P') + ' to go on.';
+  }
   function focusLost() {
     if (!settings.pauseOnFocusLoss || document.hasFocus() || !page) return;
     page.holdClock('focus', true);
-    byId('paused').hidden = false;
+    pausedFor.focus = true;
+    showPaused();
   }
   function focusBack() {
     if (!page) return;
     page.holdClock('focus', false);
-    byId('paused').hidden = true;
+    pausedFor.focus = false;
+    showPaused();
+  }
+  function isPauseKey(e) {
+    return e.code === 'Pause' || e.code === 'KeyP' && !byKey.KeyP;
+  }
+  function pauseKey(e) {
+    if (dialog && dialog.open || !isPauseKey(e) || e.ctrlKey || e.altKey || e.metaKey ||
+        !byId('end').hidden && !pausedFor.player) return;
+    e.preventDefault();
+    if (e.repeat || !page) return;
+    pausedFor.player = !pausedFor.player;
+    // Keys held when the game stopped would stay down for ever.
+    if (pausedFor.player) page.releaseKeys();
+    page.holdClock('player', pausedFor.player);
+    showPaused();
   }
 
   function buttons(selector, then) {
@@ -477,6 +502,7 @@ window.vexholdSettings = (function () {
           e.preventDefault();
           open();
         }
+        pauseKey(e);
       });
       window.addEventListener('blur', focusLost);
       window.addEventListener('focus', focusBack);
@@ -493,8 +519,11 @@ window.vexholdSettings = (function () {
     },
     // The page code of the control the key `code` is on ('' for none).
     controlCode: function (code) { return byKey[code] || ''; },
-    // The dialog's own keys: none reach the game while it is open.
-    takesKey: function (e) { return e.code === 'F1' || !!(dialog && dialog.open); },
+    // The dialog's own keys and the pause's: none reach the game while
+    // either is up.
+    takesKey: function (e) {
+      return e.code === 'F1' || isPauseKey(e) || pausedFor.player || !!(dialog && dialog.open);
+    },
     padButtons: function () { return settings.pad; },
     // The game's sound node is made: out through the volume.
     soundOut: function (context, node) {

@@ -234,6 +234,32 @@ class SettingsTest(BrowserCase):
                 self.assertFalse(self.stats(paused))
                 self.wait_ticks(5)
 
+    def test_p_and_pause_hold_the_game_and_its_keys_until_pressed_again(self):
+        self.open()
+        self.to_menu()
+        paused = '!document.getElementById("paused").hidden'
+        for key in ('p', Keys.PAUSE):
+            with self.subTest(key=key):
+                self.keys(key)
+                ticks, frames = self.held_ticks()
+                # Space would start a run from the menu: not while paused.
+                self.keys(Keys.SPACE)
+                self.wait_for('stats.animationFrames >= %d' % (frames + 30), 'half a second of frames')
+                self.assertTrue(self.stats(paused))
+                self.assertEqual(self.stats('stats.ticks'), ticks, 'updates ran while paused')
+                self.keys(key)
+                self.assertFalse(self.stats(paused))
+                self.wait_for('stats.ticks > %d' % (ticks + 30), 'the game to go on')
+                self.assertEqual(self.stats('stats.scene'), 'menu', 'a key reached the paused game')
+        # P put on a control is that control's: it no longer pauses.
+        self.open_settings()
+        self.choose_key('down', 0, 'p')
+        self.close_settings()
+        ticks = self.stats('stats.ticks')
+        self.keys('p')
+        self.wait_for('stats.ticks > %d' % (ticks + 30), 'the game to go on')
+        self.assertFalse(self.stats(paused))
+
     def test_the_dialog_holds_the_game_keeps_the_focus_and_passes_axe(self):
         self.open('?record')
         self.to_menu()
