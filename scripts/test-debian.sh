@@ -122,7 +122,7 @@ else
     # the game shown on X11 and on Wayland, where each suite's SDL differs
     # most (its window, its frame, its full screen). The package test builds the package once (the host checks that a second
     # build gives the same bytes) and runs this suite's lintian.
-    tests='sh scripts/setup.sh --tests
+    tests='sh scripts/setup.sh --tests --no-browsers
            cd build
            ctest --output-on-failure -j 2 -E "^(e2e|robustness|build|package|web|windows)\."
            ctest --output-on-failure -j 2 -R "^e2e\.(session|picture|display|wayland)\$"
