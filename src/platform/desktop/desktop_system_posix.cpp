@@ -545,16 +545,14 @@ void desktop_show_window(SDL_Window *window)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     static auto open = reinterpret_cast<decltype(&XOpenDisplay)>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
-    static auto name_of = reinterpret_cast<decltype(&XDisplayString)>(dlsym(RTLD_DEFAULT, "XDisplayString"));
     static auto map = reinterpret_cast<decltype(&XMapWindow)>(dlsym(RTLD_DEFAULT, "XMapWindow"));
     static auto flush = reinterpret_cast<decltype(&XFlush)>(dlsym(RTLD_DEFAULT, "XFlush"));
     static auto close = reinterpret_cast<decltype(&XCloseDisplay)>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !open ||
-        !name_of || !map || !flush || !close) {
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !open || !map ||
+        !flush || !close) {
         SDL_ShowWindow(window);
         return;
     }
-    const std::string name = name_of(info.info.x11.display);
     const Window id = info.info.x11.window;
     std::mutex lock;
     std::condition_variable shown_signal;
@@ -567,7 +565,7 @@ void desktop_show_window(SDL_Window *window)
                 end_game_here(platform_stop_status(), {});
             held.unlock();   // the main thread may be shown meanwhile
             if (!own)
-                own = open(name.c_str());
+                own = open(nullptr);   // $DISPLAY, as SDL's own
             if (own) {
                 map(own, id);
                 flush(own);
